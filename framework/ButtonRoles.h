@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QList>
 #include <QPointer>
+#include <QPushButton>
 
 class QPushButton;
 class QWidget;
