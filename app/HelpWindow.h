@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+#include <QWidget>
+
+class QTextBrowser;
+
+// The program's help: HTML topics shipped as resources, shown in one window.
+// Commands: a topic by number, the contents, or closing the window.
+class THelpWindow : public QWidget {
+    Q_OBJECT
+public:
+    static QString HelpFolder();
+    static QString TopicUrl(int topic);
+    static bool Command(int command, int data);
+    static THelpWindow *Instance(bool create);
+
+    void ShowTopic(const QString &url);
+
+private:
+    THelpWindow();
+    QTextBrowser *m_browser;
+};

@@ -1,0 +1,345 @@
+// Bringing the window up and down: creation steps, first show, the work
+// folder, the top-most band, the exception and activation hooks, closing.
+#include "app/HelpWindow.h"
+#include "app/KavoForm.h"
+#include "app/Texts.h"
+#include "shell/SystemListView.h"  // ahead of the form: the tree view keeps a QPointer to it
+#include "ui_KavoForm.h"
+
+#include "framework/Application.h"
+#include "framework/ButtonRoles.h"
+#include "framework/ControlEvents.h"
+#include "framework/HelpContext.h"
+#include "framework/Notebook.h"
+#include "framework/ScreenCursor.h"
+#include "platform/core/TempFolder.h"
+#include "support/GetAppInst.h"
+#include "support/RegFile.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+using namespace Wizard;
+
+void Wizard::Reset()
+{
+    TempDir.clear();
+    WindowTitle.clear();
+    ZipAssociated = false;
+    ZipFolder.clear();
+    ZipFileName.clear();
+    ZipHasPassword = ZipHasNote = ZipHasSetup = false;
+    SetupFileName.clear();
+    ZipItemCount = 0;
+    PasswordFailed = CancelPressed = RunAborted = OverwriteAll = false;
+    ExtractedCount = 0;
+    NewZipFileName.clear();
+    FilesToAdd.clear();
+    AddCount = ZipFileCount = RemoveCount = 0;
+    RemoveList.clear();
+    AddList.clear();
+    UpdateList.clear();
+    FileTypeCount = 0;
+    ZipCurrentItem.clear();
+}
+
+TfrmKavo::TfrmKavo(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      ui(std::make_unique<Ui::KavoForm>())
+{
+    Wizard::Reset();
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("frmKavo"));
+    setWindowTitle(Texts::WindowTitle);
+    setFixedSize(size());
+    m_book = new TNotebook(ui->KavoBook, this);
+    ui->KavoBook->setCurrentIndex(0);
+    m_roles = new TButtonRoles(this);
+    m_roles->SetDefault(ui->btnNext, true);
+    m_roles->AddCancel(ui->btnBack);
+    m_roles->AddCancel(ui->btnAbout);
+    Reg = new TRegFile(nullptr);
+    bindHandlers();
+    FormCreate();
+}
+
+TfrmKavo::~TfrmKavo()
+{
+    delete Reg;
+}
+
+QString TfrmKavo::ProgramFolder() const
+{
+    return QCoreApplication::applicationDirPath() + '/';
+}
+
+void TfrmKavo::bindHandlers()
+{
+    m_book->OnPageChanged = [this] { KavoBookPageChanged(); };
+    connect(ui->btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
+    connect(ui->btnBack, &QPushButton::clicked, this, [this] { btnBackClick(); });
+    connect(ui->btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    connect(ui->btnAbout, &QPushButton::clicked, this, [this] { btnAboutClick(); });
+    connect(ui->Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(ui->btnAboutHelp, &QPushButton::clicked, this, [this] { btnAboutHelpClick(); });
+    connect(ui->Button11, &QPushButton::clicked, this, [this] { Button11Click(); });
+    connect(ui->CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+
+    OnDblClick(ui->UnzipOption, [this] { UnzipOptionDblClick(); });
+    OnDblClick(ui->CreateArchiveOption, [this] { CreateArchiveOptionDblClick(); });
+    OnDblClick(ui->UpdateArchiveOption, [this] { UpdateArchiveOptionDblClick(); });
+    OnDblClick(ui->OptionRunSetup, [this] { OptionRunSetupDblClick(); });
+    OnDblClick(ui->OptionViewContents, [this] { OptionViewContentsDblClick(); });
+    OnClick(ui->lblRunSetup, [this] { ui->OptionRunSetup->setChecked(true); });
+    OnClick(ui->Label13, [this] { ui->OptionViewContents->setChecked(true); });
+    OnDblClick(ui->lblRunSetup, [this] { btnNextClick(); });
+    OnDblClick(ui->Label13, [this] { btnNextClick(); });
+    OnDblClick(ui->RadioYES, [this] { RadioYESDblClick(); });
+    OnDblClick(ui->RadioNO, [this] { RadioNODblClick(); });
+    OnDblClick(ui->OptionGoToFolder, [this] { OptionGoToFolderDblClick(); });
+    OnDblClick(ui->OptionAnotherZipWiz, [this] { OptionAnotherZipWizDblClick(); });
+    OnDblClick(ui->OptionEmail, [this] { OptionEmailDblClick(); });
+    OnDblClick(ui->OptionExit, [this] { OptionExitDblClick(); });
+    OnClick(ui->lblExplorer, [this] { lblExplorerClick(); });
+
+    // Help topics: every page its own, the notebook 1, the About button 19.
+    SetHelpContext(ui->KavoBook, 1);
+    for (int i = 0; i < m_book->PageCount(); ++i)
+        SetHelpContext(ui->KavoBook->widget(i), PageHelpTopic(m_book->PageName(i)));
+    SetHelpContext(ui->btnAbout, 19);
+
+    ui->KavoBook->setMouseTracking(true);
+    ui->Button11->setMouseTracking(true);
+    ui->KavoBook->installEventFilter(this);
+    ui->Button11->installEventFilter(this);
+    qApp->installEventFilter(this);
+}
+
+bool TfrmKavo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseMove) {
+        if (watched == ui->Button11)
+            Screen::SetCursor(crAppStart);
+        else if (watched == ui->KavoBook && ActivePage() == "ZipProgress")
+            Screen::SetCursor(crHourGlass);
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || widget->window() != this || widget != QApplication::focusWidget() || widget == this)
+            return false;
+        // F1 on a control: the nearest help topic outwards through its parents.
+        if (const int context = NearestHelpContext(widget)) {
+            DropStayOnTop();
+            Application().HelpContext(context);
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmKavo::FormCreate()
+{
+    Application().HelpFile = THelpWindow::HelpFolder();
+    Application().OnException = [this](std::exception_ptr) { KavoException(); };
+    Application().OnActivate = [this] { AppActivate(); };
+    Application().OnHelp = [](int command, int data) { return THelpWindow::Command(command, data); };
+    try {
+        LoadSettings();
+        PrepareTempDir();
+        CheckZipAssociation();
+        AboutReturnPage.clear();
+        LoadStayOnTopSetting();
+        SetUpEmailOption();
+        ui->PicHolder->move(10, ui->PicHolder->y());
+        ui->btnNext->setEnabled(true);
+        ui->btnBack->setEnabled(false);
+        LoadLinkCursor();
+        AttachSystemImageList();
+        FileTypeCount = 0;
+    } catch (...) {
+        // The remaining creation steps are skipped; the window stays usable.
+        Application().HandleException(std::current_exception());
+    }
+}
+
+void TfrmKavo::LoadSettings()
+{
+    try {
+        bool ok = false;
+        const int position = ReadSetting("SplitterPOS1").toInt(&ok);
+        if (ok) {
+            ui->TwoWaySplitter1->SetBarPosition(position);
+        } else {
+            ui->TwoWaySplitter1->SetBarPosition(45);
+            WriteSetting("SplitterPOS1", "45");
+        }
+    } catch (...) {
+    }
+    try {
+        const QString dest = ReadSetting("DestFolderDir");
+        ui->ComboDest->LoadHistory();
+        ui->ComboDest->setEditText(dest.isEmpty() ? ProgramFolder() : dest);
+    } catch (...) {
+        ui->ComboDest->setEditText(QString());
+    }
+    try {
+        const QString folder = ReadSetting("NewZipDir");
+        if (!folder.isEmpty())
+            SaveArchiveDialog.InitialDir = folder;
+    } catch (...) {
+        SaveArchiveDialog.InitialDir.clear();
+    }
+    try {
+        InitialZipFolder.clear();
+        InitialZipFolder = ReadSetting("GetZipDir");
+        ui->ComboGetZip->setEditText(InitialZipFolder.isEmpty() ? ProgramFolder() : InitialZipFolder);
+    } catch (...) {
+        ui->ComboGetZip->setEditText(QString());
+    }
+}
+
+// The work folder is private to the user (never a link, never someone
+// else's), and is emptied only when no other copy may be using it.
+void TfrmKavo::PrepareTempDir()
+{
+    const std::string temp = kavo::platform::GetTempFolder();
+    std::string work;
+    try {
+        work = kavo::platform::PrivateWorkFolder(temp);
+    } catch (...) {
+    }
+    if (work.empty()) {
+        ShowMessageBox(Texts::TempDirCaption, Texts::TempDirText);
+        TempDir = QString::fromStdString(temp) + "/~kavo~/";
+        return;
+    }
+    TempDir = QString::fromStdString(work);
+    if (!TempDir.endsWith('/'))
+        TempDir += '/';
+    if (!GetAppInst1.PrevInstance()) {
+        QDir dir(TempDir);
+        for (const QFileInfo &entry : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            if (entry.isDir() && !entry.isSymLink())
+                QDir(entry.absoluteFilePath()).removeRecursively();
+            else
+                QFile::remove(entry.absoluteFilePath());
+        }
+    }
+}
+
+void TfrmKavo::LoadStayOnTopSetting()
+{
+    bool ok = false;
+    int value = ReadSetting("Float").toInt(&ok);
+    if (!ok) {
+        WriteSetting("Float", "0");
+        value = 0;
+    }
+    if (value == 0) {
+        DropStayOnTop();
+    } else if (value == 1) {
+        ApplyStayOnTop();
+        ui->CheckBox1->setChecked(true);
+        CheckBox1Click();
+    } else {
+        DropStayOnTop();
+        ui->CheckBox1->setChecked(false);
+    }
+}
+
+void TfrmKavo::LoadLinkCursor()
+{
+    const QCursor hand = Screen::CursorShape(crLinkHand);
+    for (QWidget *label : {static_cast<QWidget *>(ui->lblExplorer), static_cast<QWidget *>(ui->lblAboutInternet),
+                           static_cast<QWidget *>(ui->lblAboutEmail)})
+        label->setCursor(hand);
+}
+
+bool TfrmKavo::IsTopMost() const
+{
+    return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void TfrmKavo::SetTopMost(bool topMost)
+{
+    if (IsTopMost() == topMost)
+        return;
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, topMost);
+    if (visible)
+        show();  // changing window flags hides the window
+}
+
+void TfrmKavo::ApplyStayOnTop()
+{
+    if (ui->CheckBox1->isChecked())
+        SetTopMost(true);
+}
+
+void TfrmKavo::DropStayOnTop() { SetTopMost(false); }
+
+void TfrmKavo::KavoException()
+{
+    DropStayOnTop();
+    Busy = false;
+    Screen::SetCursor(crDefault);
+}
+
+void TfrmKavo::AppActivate() { ApplyStayOnTop(); }
+
+void TfrmKavo::CheckBox1Click()
+{
+    const bool checked = ui->CheckBox1->isChecked();
+    WriteSetting("Float", checked ? "1" : "0");
+    SetTopMost(checked);
+}
+
+void TfrmKavo::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    FormShow();
+}
+
+void TfrmKavo::FormShow()
+{
+    WindowTitle = Application().Title.isEmpty() ? Texts::WindowTitle : Application().Title;
+    setWindowTitle(WindowTitle);
+    GoToPage("Startup");
+    QStringList arguments = QCoreApplication::arguments();
+    if (!arguments.isEmpty())
+        arguments.removeFirst();
+    ProcessCommandLine(arguments);
+    if (!ZipAssociated)
+        GoToPage("Associate");
+}
+
+bool TfrmKavo::FormCloseQuery()
+{
+    FilesToAdd.clear();
+    return true;
+}
+
+void TfrmKavo::closeEvent(QCloseEvent *event)
+{
+    FormCloseQuery();
+    if (Busy) {
+        // A run is inside a Next step: stop it, and close once it has let go.
+        m_closePending = true;
+        CancelPressed = true;
+        RunAborted = true;
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

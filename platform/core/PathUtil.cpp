@@ -1,0 +1,87 @@
+#include "platform/core/PathUtil.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+namespace kavo::platform {
+
+std::string NormalAbsolutePath(const std::string &path) {
+    if (path.empty())
+        return {};
+    std::string full = path;
+    if (full[0] != '/') {
+        char buf[PATH_MAX];
+        if (!getcwd(buf, sizeof buf))
+            return {};
+        full = std::string(buf) + "/" + full;
+    }
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i <= full.size()) {
+        size_t j = full.find('/', i);
+        if (j == std::string::npos)
+            j = full.size();
+        std::string part = full.substr(i, j - i);
+        i = j + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+            continue;
+        }
+        parts.push_back(std::move(part));
+    }
+    std::string out;
+    for (const std::string &p : parts)
+        out += "/" + p;
+    return out.empty() ? "/" : out;
+}
+
+std::string NearestExistingAncestor(const std::string &path) {
+    std::string p = NormalAbsolutePath(path);
+    while (!p.empty()) {
+        struct stat st;
+        if (stat(p.c_str(), &st) == 0)
+            return p;
+        if (p == "/")
+            return {};
+        size_t slash = p.rfind('/');
+        p = slash == 0 ? "/" : p.substr(0, slash);
+    }
+    return {};
+}
+
+std::string ResolvedPath(const std::string &path) {
+    std::string normal = NormalAbsolutePath(path);
+    if (normal.empty())
+        return {};
+    std::string existing = NearestExistingAncestor(normal);
+    if (existing.empty())
+        return normal;
+    char *real = realpath(existing.c_str(), nullptr);
+    if (!real)
+        return normal;
+    std::string out(real);
+    free(real);
+    std::string rest = normal.substr(existing.size());
+    if (!rest.empty())
+        out = out == "/" ? rest : out + rest;
+    return out;
+}
+
+bool IsPathInside(const std::string &path, const std::string &folder) {
+    if (folder.empty() || path.empty())
+        return false;
+    if (folder == "/")
+        return path[0] == '/';
+    if (path.compare(0, folder.size(), folder) != 0)
+        return false;
+    return path.size() == folder.size() || path[folder.size()] == '/';
+}
+
+} // namespace kavo::platform

@@ -1,0 +1,23 @@
+#pragma once
+// Small path helpers of the platform core (POSIX, no Qt).
+
+#include <string>
+
+namespace kavo::platform {
+
+// The path made absolute (against the current directory) with "." and ".."
+// resolved lexically and no trailing '/' (except "/").  Empty for an empty path.
+std::string NormalAbsolutePath(const std::string &path);
+
+// The path with symbolic links resolved: the nearest existing ancestor resolved
+// by realpath, the rest appended lexically.  Empty for an empty path.
+std::string ResolvedPath(const std::string &path);
+
+// The nearest ancestor of the path (or the path itself) that exists; empty when
+// none does (cannot happen for an absolute path: "/" exists).
+std::string NearestExistingAncestor(const std::string &path);
+
+// True when path equals folder or lies below it (component-wise, both normal).
+bool IsPathInside(const std::string &path, const std::string &folder);
+
+} // namespace kavo::platform

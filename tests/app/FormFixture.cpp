@@ -1,0 +1,55 @@
+#include "tests/app/FormFixture.h"
+
+#include "framework/Application.h"
+#include "support/RegFile.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+void FormTest::SetUp()
+{
+    clearSettings();
+    Application().OnHelp = nullptr;
+}
+
+void FormTest::TearDown()
+{
+    m_form.reset();
+    Application().OnHelp = nullptr;
+}
+
+TfrmKavo &FormTest::form()
+{
+    if (!m_form) {
+        m_form = std::make_unique<TfrmKavo>();
+        // After creation: the form installs its own help window handler.
+        Application().OnHelp = [this](int command, int data) {
+            helpCalls.emplace_back(command, data);
+            return true;
+        };
+        m_form->show();
+    }
+    return *m_form;
+}
+
+void FormTest::clearSettings()
+{
+    QDir(qEnvironmentVariable("XDG_CONFIG_HOME") + "/kavo32").removeRecursively();
+}
+
+QString FormTest::storedSetting(const QString &name)
+{
+    TRegFile reg;
+    reg.SetRootKey(hkCurrentUser);
+    reg.SetKey("SOFTWARE\\Velmar\\Kavo32");
+    const QVariant value = reg.ReadValue(name);
+    return value.isNull() ? QStringLiteral("<absent>") : value.toString();
+}
+
+void FormTest::storeSetting(const QString &name, const QString &value)
+{
+    TRegFile reg;
+    reg.SetRootKey(hkCurrentUser);
+    reg.SetKey("SOFTWARE\\Velmar\\Kavo32");
+    reg.WriteValue(name, value);
+}

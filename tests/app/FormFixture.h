@@ -1,0 +1,32 @@
+#pragma once
+#include "app/KavoForm.h"
+#include "framework/ScriptedDialogs.h"
+#include "shell/SystemListView.h"  // ahead of the form: the tree view keeps a QPointer to it
+#include "ui_KavoForm.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// Drives the real wizard window on the offscreen platform, with scripted
+// dialogs, recorded help calls and fresh settings for every test.
+class FormTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TfrmKavo &form();  // created and shown on first use
+    Ui::KavoForm &ui() { return form().UI(); }
+    void go(const QString &page) { form().GoToPage(page); }
+    QString page() { return form().ActivePage(); }
+
+    static void clearSettings();
+    static QString storedSetting(const QString &name);
+    static void storeSetting(const QString &name, const QString &value);
+
+    ScriptedDialogService dialogs;
+    std::vector<std::pair<int, int>> helpCalls;
+    std::unique_ptr<TfrmKavo> m_form;
+};
