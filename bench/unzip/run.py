@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""Listing, testing and extracting: libkvunzip32.so against unzip 6.0, 7-Zip
+and bsdtar, on the same archives in one run.
+
+    python3 bench/unzip/run.py [BUILD_DIR]      (default: build)
+
+Corpora (built once under bench/out/unzip/corpus, archives made with zip -6):
+  small   20,000 small text files
+  large   one file of about 200 MB (a tar stream of shared libraries)
+  random  100 MB of random bytes (stored by zip)
+  tiny    100,000 tiny members (and a 25,000-member cut, to show that
+          extracting member by member is linear in the count)
+Each command runs BENCH_REPS times (default 3) on a warm cache; the median
+time is reported as a ratio to unzip (below 1 = faster than unzip), and peak
+memory as the maximum resident set size."""
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import tarfile
+import time
+import zipfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
+BUILD = BUILD if os.path.isabs(BUILD) else os.path.join(ROOT, BUILD)
+REPS = int(os.environ.get("BENCH_REPS", "3"))
+OUT = os.path.join(ROOT, "bench", "out", "unzip")
+CORPUS = os.path.join(OUT, "corpus")
+WORK = os.path.join(OUT, "work")
+LIB = os.path.join(BUILD, "bin", "libkvunzip32.so")
+DRIVER = os.path.join(OUT, "kvunzip_bench")
+
+
+def sh(cmd, **kw):
+    subprocess.run(cmd, shell=True, check=True, **kw)
+
+
+def build_tools():
+    os.makedirs(OUT, exist_ok=True)
+    sh("cmake --build '%s' --target kvunzip32 >/dev/null" % BUILD)
+    src = os.path.join(ROOT, "bench", "unzip", "kvunzip_bench.cpp")
+    if not os.path.exists(DRIVER) or os.path.getmtime(src) > os.path.getmtime(DRIVER):
+        sh("g++ -std=c++20 -O2 -I'%s' '%s' -o '%s' -ldl" % (ROOT, src, DRIVER))
+
+
+def make_corpora():
+    os.makedirs(CORPUS, exist_ok=True)
+    rng = random.Random(42)
+    words = open("/usr/share/dict/words").read().split() if os.path.exists("/usr/share/dict/words") else \
+        ["alpha", "beta", "gamma", "delta", "epsilon", "zeta", "theta", "kappa", "lambda", "omega"]
+    small_zip = os.path.join(CORPUS, "small.zip")
+    if not os.path.exists(small_zip):
+        src = os.path.join(CORPUS, "small")
+        for i in range(20000):
+            d = os.path.join(src, "d%03d" % (i // 200))
+            os.makedirs(d, exist_ok=True)
+            n = rng.randint(200, 8000)
+            text = " ".join(rng.choice(words) for _ in range(n // 6))
+            with open(os.path.join(d, "f%05d.txt" % i), "w") as f:
+                f.write(text)
+        sh("cd '%s' && zip -q -r -6 small.zip small" % CORPUS)
+        shutil.rmtree(src)
+    large_zip = os.path.join(CORPUS, "large.zip")
+    if not os.path.exists(large_zip):
+        tar = os.path.join(CORPUS, "large.tar")
+        with tarfile.open(tar, "w") as t:
+            size = 0
+            for base in ["/usr/lib/x86_64-linux-gnu", "/usr/lib", "/usr/bin"]:
+                for dirpath, _, files in os.walk(base):
+                    for name in sorted(files):
+                        p = os.path.join(dirpath, name)
+                        if os.path.islink(p) or not os.path.isfile(p):
+                            continue
+                        try:
+                            t.add(p)
+                            size += os.path.getsize(p)
+                        except OSError:
+                            continue
+                        if size > 200 << 20:
+                            break
+                    if size > 200 << 20:
+                        break
+                if size > 200 << 20:
+                    break
+        sh("cd '%s' && zip -q -6 large.zip large.tar" % CORPUS)
+        os.remove(tar)
+    random_zip = os.path.join(CORPUS, "random.zip")
+    if not os.path.exists(random_zip):
+        sh("cd '%s' && head -c 100000000 /dev/urandom > random.bin && zip -q -6 random.zip random.bin && rm random.bin"
+           % CORPUS)
+    for count, name in [(100000, "tiny.zip"), (25000, "tiny25k.zip")]:
+        path = os.path.join(CORPUS, name)
+        if not os.path.exists(path):
+            with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+                for i in range(count):
+                    z.writestr("t/%03d/%06d.txt" % (i // 1000, i), "member %d\n" % i)
+
+
+def measure(cmd, setup=None):
+    """Median wall time and peak RSS (KiB) of a command over REPS runs.
+
+    Peak memory comes from /usr/bin/time (%M): a child forked from this
+    Python process would inherit Python's own high-water mark."""
+    times, peaks = [], []
+    report = os.path.join(OUT, "time.txt")
+    for _ in range(REPS):
+        if setup:
+            setup()
+        start = time.perf_counter()
+        proc = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report, "sh", "-c", cmd],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        elapsed = time.perf_counter() - start
+        if proc.returncode not in (0, 1):
+            raise RuntimeError("command failed (%s): %s" % (proc.returncode, cmd))
+        times.append(elapsed)
+        peaks.append(int(open(report).read().split()[-1]))
+    return statistics.median(times), max(peaks)
+
+
+def fresh(dest):
+    def setup():
+        if os.path.exists(dest):
+            subprocess.run(["chmod", "-R", "u+rwx", dest], stderr=subprocess.DEVNULL)
+            shutil.rmtree(dest)
+        os.makedirs(dest)
+    return setup
+
+
+def tools(zip_path, dest):
+    q = "'%s'" % zip_path
+    d = "'%s'" % dest
+    ours = "'%s' '%s'" % (DRIVER, LIB)
+    return {
+        "list": [
+            ("kvunzip", "%s list %s" % (ours, q)),
+            ("unzip", "unzip -l %s" % q),
+            ("7z", "7z l %s" % q),
+            ("bsdtar", "bsdtar -tvf %s" % q),
+        ],
+        "test": [
+            ("kvunzip", "%s test %s" % (ours, q)),
+            ("unzip", "unzip -tq %s" % q),
+            ("7z", "7z t %s" % q),
+            ("bsdtar", "bsdtar -xOf %s > /dev/null" % q),
+        ],
+        "extract": [
+            ("kvunzip", "%s extract %s %s" % (ours, q, d)),
+            ("unzip", "unzip -qo %s -d %s" % (q, d)),
+            ("7z", "7z x -y -o%s %s" % (d, q)),
+            ("bsdtar", "bsdtar -xf %s -C %s" % (q, d)),
+        ],
+    }
+
+
+def main():
+    build_tools()
+    make_corpora()
+    os.makedirs(WORK, exist_ok=True)
+    dest = os.path.join(WORK, "dest")
+    print("kvunzip against unzip 6.0, 7-Zip, bsdtar: median of %d runs, time as a ratio to unzip "
+          "(lower is faster), peak RSS in MiB" % REPS)
+    print("%-8s %-8s %10s %10s %10s %10s   %s" % ("corpus", "action", "kvunzip", "unzip", "7z", "bsdtar",
+                                                  "peak MiB (kvunzip/unzip/7z/bsdtar)"))
+    results = {}
+    for corpus in ["small", "large", "random", "tiny"]:
+        zip_path = os.path.join(CORPUS, corpus + ".zip")
+        for action, commands in tools(zip_path, dest).items():
+            row = {}
+            for tool, cmd in commands:
+                setup = fresh(dest) if action == "extract" else None
+                row[tool] = measure(cmd, setup)
+            base = row["unzip"][0]
+            results[(corpus, action)] = row
+            print("%-8s %-8s %10.2f %10.2f %10.2f %10.2f   %s" % (
+                corpus, action, row["kvunzip"][0] / base, 1.0, row["7z"][0] / base, row["bsdtar"][0] / base,
+                "/".join("%.0f" % (row[t][1] / 1024) for t in ["kvunzip", "unzip", "7z", "bsdtar"])))
+            sys.stdout.flush()
+    # Member by member, as the wizard extracts: time per member should not grow with the count.
+    print("\nrecord by index + extract, one call each (the wizard's way):")
+    for name, count in [("tiny25k", 25000), ("tiny", 100000)]:
+        zip_path = os.path.join(CORPUS, name + ".zip")
+        t, peak = measure("'%s' '%s' each '%s' '%s'" % (DRIVER, LIB, zip_path, dest), fresh(dest))
+        print("  %7d members: %.2f s, %.1f us per member, peak %.0f MiB" % (count, t, t / count * 1e6, peak / 1024))
+    shutil.rmtree(dest, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

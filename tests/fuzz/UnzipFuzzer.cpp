@@ -1,0 +1,106 @@
+// Fuzz target: open an archive, list every member, test every member with a
+// password, and extract the members into a scratch folder.
+//
+// Built with libFuzzer by build.sh; the regular tests replay the seed corpus
+// through the same function (UnzipFuzzerReplayTest.cpp).
+#include "engine/EngineContract.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ftw.h>
+#include <string>
+#include <unistd.h>
+
+using namespace kavo::engine;
+
+namespace {
+
+int removeEntry(const char *path, const struct stat *, int, struct FTW *) { return remove(path); }
+
+const std::string &scratch()
+{
+    static const std::string dir = [] {
+        const char *base = getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/kvunzip-fuzz-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            abort();
+        return pattern;
+    }();
+    return dir;
+}
+
+int32_t answer(uint32_t, uint32_t, int32_t, int32_t, const char *, const char *, void *) { return kAnswerYes; }
+int32_t progress(const char *, int32_t, void *) { return 0; }
+
+UnzipBlock block(int32_t action, const char *zip, TUnzipItemInfo *info)
+{
+    UnzipBlock b{};
+    b.structSize = kUnzipBlockSize;
+    b.action = action;
+    b.lpszZipFile = zip;
+    b.lpItemInfo = info;
+    b.messageCallback = reinterpret_cast<void *>(&answer);
+    b.majorCallback = reinterpret_cast<void *>(&progress);
+    b.minorCallback = reinterpret_cast<void *>(&progress);
+    b.recurseFlag = 1;
+    return b;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const std::string zip = scratch() + "/input.zip";
+    const std::string out = scratch() + "/out";
+    FILE *f = fopen(zip.c_str(), "wb");
+    if (!f)
+        return 0;
+    fwrite(data, 1, size, f);
+    fclose(f);
+
+    TUnzipItemInfo info{};
+    UnzipBlock forget = block(uaForget, nullptr, &info);
+    kvunzip(&forget); // the same path with new bytes must never hit the cache
+
+    UnzipBlock count = block(uaCount, zip.c_str(), &info);
+    if (kvunzip(&count) != kOk)
+        return 0;
+    const int32_t n = count.returnCount;
+    for (int32_t i = 0; i < n && i < 4096; ++i) {
+        UnzipBlock next = block(uaNextItem, zip.c_str(), &info);
+        if (kvunzip(&next) != kOk)
+            break;
+    }
+    UnzipBlock comment = block(uaComment, zip.c_str(), &info);
+    if (kvunzip(&comment) == kOk) {
+        char buffer[64];
+        UnzipBlock text = block(uaReturnString, zip.c_str(), &info);
+        text.lpszReturnString = buffer;
+        text.returnCount = sizeof buffer - 1;
+        kvunzip(&text);
+    }
+    // A password test on the last member, then a full test.
+    UnzipBlock test = block(uaExtract, zip.c_str(), &info);
+    test.testFlag = 1;
+    test.decryptFlag = 1;
+    test.lpszDecryptCode = "password";
+    test.index = n - 1;
+    kvunzip(&test);
+    test.decryptFlag = 0;
+    test.lpszFileSpec = "*.*";
+    kvunzip(&test);
+    // Real extraction of small archives (writing files costs time).
+    if (n <= 16) {
+        UnzipBlock x = block(uaExtract, zip.c_str(), &info);
+        x.lpszDestination = out.c_str();
+        x.lpszFileSpec = "*.*";
+        x.overWriteFlag = 1;
+        x.decryptFlag = 1;
+        x.lpszDecryptCode = "password";
+        kvunzip(&x);
+        nftw(out.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+    return 0;
+}

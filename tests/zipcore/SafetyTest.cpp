@@ -1,0 +1,231 @@
+// Hostile and broken archives: nothing is written outside the destination,
+// nothing existing is damaged, and every refusal comes with a clear code.
+#include "tests/common/TempDir.h"
+#include "tests/common/TestHome.h"
+#include "tests/zipcore/UnzipHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace kavo::engine;
+using kavo::test::TempDir;
+using kavo::test::Message;
+using kavo::test::UnzipHarness;
+
+namespace {
+
+class Crafted : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new TempDir;
+        ASSERT_EQ(kavo::test::run("python3 '" + kavo::test::sourcePath("fixtures/zip/craft.py") + "' .",
+                                  s_dir->path()),
+                  0);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    static std::string zip(const std::string &name) { return (s_dir->path() / name).string(); }
+    static TempDir *s_dir;
+};
+TempDir *Crafted::s_dir = nullptr;
+
+struct HostileCase {
+    const char *archive;
+    int32_t code;
+};
+
+class HostileNames : public Crafted, public testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileNames, WriteNothingOutsideTheDestination)
+{
+    const HostileCase &c = GetParam();
+    TempDir sandbox; // the destination is sandbox/dest; everything else in sandbox must stay empty
+    const fs::path dest = sandbox / "dest";
+    fs::create_directories(dest);
+    UnzipHarness h;
+    EXPECT_FALSE(h.extractSpec(zip(c.archive), "*.*", dest.string()));
+    EXPECT_EQ(h.unzip.ErrorCode, c.code);
+    const Message *error = h.last(kMsgError);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->p1, c.code);
+    // The harmless member still arrives; nothing lands beside the destination.
+    EXPECT_TRUE(fs::exists(dest / "safe.txt"));
+    for (const auto &entry : fs::directory_iterator(sandbox.path()))
+        EXPECT_EQ(entry.path().filename(), "dest");
+    EXPECT_FALSE(fs::exists("/x"));
+    EXPECT_FALSE(fs::exists("/abs"));
+    for (const auto &rel : kavo::test::treeOf(dest))
+        EXPECT_EQ(rel.find(".kvunzip"), std::string::npos) << "temporary left: " << rel;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostileNames,
+    testing::Values(HostileCase{"hostile_dotdot.zip", kErrUnsafeName},
+                    HostileCase{"hostile_nested_dotdot.zip", kErrUnsafeName},
+                    HostileCase{"hostile_absolute.zip", kErrUnsafeName},
+                    HostileCase{"hostile_unc.zip", kErrUnsafeName},
+                    HostileCase{"hostile_nul.zip", kErrUnsafeName},
+                    HostileCase{"link_parent.zip", kErrUnsafeName},
+                    HostileCase{"link_absolute.zip", kErrUnsafeName},
+                    HostileCase{"link_through.zip", kErrUnsafeName}),
+    [](const testing::TestParamInfo<HostileCase> &info) {
+        std::string n = info.param.archive;
+        return n.substr(0, n.find('.'));
+    });
+
+TEST_F(Crafted, LinkThroughAnEarlierLinkIsRefusedEvenWhenTheLinkItselfIsAllowed)
+{
+    // "dir -> .." is refused, so dir/escaped.txt cannot go through it; had it been
+    // made, the walk with O_NOFOLLOW would refuse it anyway: shown by planting one.
+    TempDir sandbox;
+    const fs::path dest = sandbox / "dest";
+    fs::create_directories(dest);
+    fs::create_directory_symlink(sandbox.path(), dest / "planted");
+    UnzipHarness h;
+    EXPECT_FALSE(h.extractSpec(zip("through_existing.zip"), "*.*", dest.string()));
+    EXPECT_EQ(h.unzip.ErrorCode, kErrUnsafeName);
+    EXPECT_FALSE(fs::exists(sandbox / "x.txt"));
+    EXPECT_TRUE(fs::exists(dest / "safe.txt"));
+}
+
+TEST_F(Crafted, LinksThatStayInsideAreMade)
+{
+    TempDir out;
+    UnzipHarness h;
+    ASSERT_TRUE(h.extractSpec(zip("link_inside.zip"), "*.*", out.str())) << h.unzip.ErrorCode;
+    EXPECT_EQ(fs::read_symlink(out / "alias"), "real/file.txt");
+    EXPECT_EQ(fs::read_symlink(out / "real/up"), "../real");
+    EXPECT_EQ(TempDir::read(out / "alias"), TempDir::read(out / "real/file.txt"));
+}
+
+TEST_F(Crafted, ExistingLinkAtTheTargetNameIsReplacedNotFollowed)
+{
+    TempDir sandbox;
+    const fs::path dest = sandbox / "dest";
+    fs::create_directories(dest);
+    sandbox.write("victim.txt", "keep me");
+    fs::create_symlink(sandbox / "victim.txt", dest / "safe.txt");
+    UnzipHarness h;
+    h.unzip.Options.Include(TUnzipFlag::OverWriteFlag);
+    ASSERT_TRUE(h.extractSpec(zip("hostile_dotdot.zip"), "\"safe.txt\"", dest.string()));
+    EXPECT_EQ(TempDir::read(sandbox / "victim.txt"), "keep me");
+    EXPECT_FALSE(fs::is_symlink(dest / "safe.txt"));
+}
+
+struct BrokenCase {
+    const char *archive;
+    int32_t code;
+};
+
+class Broken : public Crafted, public testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(Broken, RefusedWithCodeAndNothingLeftBehind)
+{
+    const BrokenCase &c = GetParam();
+    TempDir dest;
+    dest.write("bad.txt", "existing content");
+    dest.write("big.txt", "existing content");
+    dest.write("a.txt", "existing content");
+    UnzipHarness h;
+    h.unzip.Options.Include(TUnzipFlag::OverWriteFlag);
+    EXPECT_FALSE(h.extractSpec(zip(c.archive), "*.*", dest.str()));
+    EXPECT_EQ(h.unzip.ErrorCode, c.code) << c.archive;
+    // Existing files are untouched, no partial or temporary file remains.
+    EXPECT_EQ(TempDir::read(dest / "bad.txt"), "existing content");
+    EXPECT_EQ(TempDir::read(dest / "big.txt"), "existing content");
+    EXPECT_EQ(TempDir::read(dest / "a.txt"), "existing content");
+    for (const auto &rel : kavo::test::treeOf(dest.path()))
+        EXPECT_EQ(rel.find(".kvunzip"), std::string::npos) << rel;
+    const Message *end = h.last(kMsgEnd);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->p1, c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Broken,
+                         testing::Values(BrokenCase{"crc.zip", kErrCrc},
+                                         BrokenCase{"bomb.zip", kErrBadData},
+                                         BrokenCase{"stored_bomb.zip", kErrBadData},
+                                         BrokenCase{"overlap.zip", kErrOverlap},
+                                         BrokenCase{"method.zip", kErrUnsupportedMethod},
+                                         BrokenCase{"damaged_cd.zip", kErrBadCentralDir},
+                                         BrokenCase{"damaged_cd_length.zip", kErrBadCentralDir},
+                                         BrokenCase{"truncated.zip", kErrNotZip},
+                                         BrokenCase{"notzip.zip", kErrNotZip}),
+                         [](const testing::TestParamInfo<BrokenCase> &info) {
+                             std::string n = info.param.archive;
+                             return n.substr(0, n.find('.'));
+                         });
+
+TEST_F(Crafted, GoodMembersOfADamagedArchiveStillArrive)
+{
+    TempDir dest;
+    UnzipHarness h;
+    EXPECT_FALSE(h.extractSpec(zip("crc.zip"), "*.*", dest.str()));
+    EXPECT_FALSE(fs::exists(dest / "bad.txt"));
+    EXPECT_TRUE(fs::exists(dest / "good.txt"));
+    EXPECT_FALSE(h.extractSpec(zip("method.zip"), "*.*", dest.str()));
+    EXPECT_TRUE(fs::exists(dest / "safe.txt"));
+}
+
+TEST_F(Crafted, NamesDecodeInOrderUnicodeExtraThenUtf8ThenCp437)
+{
+    UnzipHarness h;
+    const auto items = h.list(zip("names.zip"));
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_STREQ(items[0].fileName, "Ünïcödé ½.txt");
+    EXPECT_FALSE(items[0].memberFlags & kItemUtf8Name);
+    EXPECT_STREQ(items[1].fileName, "ütf8-名前.txt");
+    EXPECT_STREQ(items[2].fileName, "ext-ünicode.txt");
+    EXPECT_STREQ(items[3].fileName, "stale_extra.txt");
+}
+
+TEST_F(Crafted, TimesAttributesAndPrefix)
+{
+    UnzipHarness h;
+    auto items = h.list(zip("times.zip"));
+    ASSERT_EQ(items.size(), 2u);
+    char expected[32];
+    const time_t t = 1234567890;
+    struct tm tm {};
+    localtime_r(&t, &tm);
+    strftime(expected, sizeof expected, "%Y-%m-%d %H:%M", &tm);
+    EXPECT_STREQ(items[0].dateTime, expected);
+    EXPECT_EQ(items[1].attributes, 0x21);
+    TempDir out;
+    ASSERT_TRUE(h.extractSpec(zip("times.zip"), "*.*", out.str()));
+    struct stat st {};
+    ASSERT_EQ(stat((out / "stamped.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, t);
+    ASSERT_EQ(stat((out / "readonly.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+
+    // A self-extractor prefix shifts every offset.
+    items = h.list(zip("descriptors.zip"));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_TRUE(h.testIndex(zip("descriptors.zip"), 1)) << h.unzip.ErrorCode;
+}
+
+TEST_F(Crafted, SizesAboveFourGiBKeepTheirHighHalves)
+{
+    UnzipHarness h;
+    const auto items = h.list(zip("zip64_huge.zip"));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].uncompressedSizeFull(), 5ull << 30);
+    EXPECT_EQ(items[0].compressedSizeFull(), 3ull << 30);
+    EXPECT_EQ(items[0].uncompressedSizeHigh, 1u);
+    EXPECT_TRUE(items[0].memberFlags & kItemZip64);
+    // The data is not there: refused without trying to allocate 5 GiB.
+    TempDir out;
+    EXPECT_FALSE(h.extractIndex(zip("zip64_huge.zip"), 0, out.str()));
+    EXPECT_EQ(h.unzip.ErrorCode, kErrBadData);
+    EXPECT_FALSE(fs::exists(out / "huge.bin"));
+}
+
+} // namespace

@@ -1,0 +1,219 @@
+// Cancelling, full disks and bad input never cost data.
+#include "tests/common/TempDir.h"
+#include "tests/zipwrite/ZipTestKit.h"
+
+#include "zipcore/write/WriteErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
+using namespace kavo::test;
+using namespace kavo::engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Sources {
+    explicit Sources(const TempDir &dir, int n = 6)
+    {
+        for (int i = 0; i < n; ++i) {
+            fs::path p = dir.path() / "src" / ("f" + std::to_string(i) + ".txt");
+            writeFile(p, textBytes(50000, i));
+            struct utimbuf old {1600000000, 1600000000}; // so any rewrite is newer
+            utime(p.c_str(), &old);
+            paths.push_back(p.string());
+        }
+    }
+    std::vector<std::string> paths;
+};
+
+// Files in the folder besides the ones named: left-over temporaries.
+std::vector<std::string> strays(const fs::path &folder, const std::vector<std::string> &expected)
+{
+    std::vector<std::string> out;
+    for (const auto &e : fs::directory_iterator(folder)) {
+        std::string n = e.path().filename().string();
+        if (e.is_regular_file() && std::find(expected.begin(), expected.end(), n) == expected.end())
+            out.push_back(n);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(ZipSafety, CancelledCreationKeepsTheFinishedMembers)
+{
+    TempDir dir;
+    Sources src(dir);
+    std::string archive = (dir.path() / "c.zip").string();
+    ZipRun r;
+    r.cancelAtMajor = 3; // before the fourth member
+    EXPECT_FALSE(r.run(TZipFile::zaAdd, archive, itemList(src.paths)));
+    EXPECT_EQ(r.zip.ErrorCode, kErrCancelled);
+    EXPECT_TRUE(r.hasMessage(11, 9));
+    EXPECT_EQ(listMembers(archive).size(), 3u);
+    EXPECT_EQ(peersReject(archive), "");
+    EXPECT_TRUE(strays(dir.path(), {"c.zip"}).empty());
+
+    // Cancelled before anything was finished: no archive at all.
+    std::string none = (dir.path() / "none.zip").string();
+    ZipRun r0;
+    r0.cancelAtMajor = 0;
+    EXPECT_FALSE(r0.run(TZipFile::zaAdd, none, itemList(src.paths)));
+    EXPECT_FALSE(fs::exists(none));
+}
+
+TEST(ZipSafety, MinorCancelCountsOnlyWithItsSubOption)
+{
+    TempDir dir;
+    Sources src(dir);
+    std::string archive = (dir.path() / "m.zip").string();
+    ZipRun r;
+    r.cancelAtMinor = 2;
+    EXPECT_TRUE(r.run(TZipFile::zaAdd, archive, itemList(src.paths)));
+    EXPECT_EQ(listMembers(archive).size(), 6u);
+
+    ZipRun r2;
+    r2.cancelAtMinor = 2;
+    r2.zip.wZipSubOptions = {TZipSubOption::ZSO_MINORCANCEL};
+    fs::remove(archive);
+    EXPECT_FALSE(r2.run(TZipFile::zaAdd, archive, itemList(src.paths)));
+    EXPECT_EQ(r2.zip.ErrorCode, kErrCancelled);
+}
+
+TEST(ZipSafety, CancelledUpdateAndDeleteLeaveTheArchiveByteForByte)
+{
+    TempDir dir;
+    Sources src(dir);
+    std::string archive = (dir.path() / "u.zip").string();
+    {
+        ZipRun r;
+        ASSERT_TRUE(r.run(TZipFile::zaAdd, archive, itemList(src.paths)));
+    }
+    std::string before = readFile(archive);
+    fs::path extra = dir.path() / "src" / "new.txt";
+    writeFile(extra, textBytes(10000, 42));
+    struct Case {
+        const char *what;
+        int action;
+        std::string items;
+        int cancelAt; // major calls: one per run of copied members, one per new member
+    };
+    const Case cases[] = {
+        {"delete", TZipFile::zaDelete, itemList({src.paths[0].substr(1)}), 0},
+        {"add", TZipFile::zaAdd, itemList({extra.string()}), 1},
+        {"update", TZipFile::zaUpdate, itemList({src.paths[5].substr(1), src.paths[0].substr(1)}), 1},
+    };
+    // Newer files, so the update has work to do.
+    writeFile(src.paths[5], "newer");
+    writeFile(src.paths[0], "newer too");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ZipRun r;
+        r.cancelAtMajor = c.cancelAt;
+        EXPECT_FALSE(r.run(c.action, archive, c.items));
+        EXPECT_EQ(r.zip.ErrorCode, kErrCancelled);
+        EXPECT_TRUE(readFile(archive) == before);
+        EXPECT_TRUE(strays(dir.path(), {"u.zip"}).empty());
+    }
+}
+
+TEST(ZipSafety, FullDiskFailsCleanly)
+{
+    // The file size limit stands in for a full disk: writes past it fail with
+    // EFBIG, as they would with ENOSPC. Run in a child so the limit stays there.
+    TempDir dir;
+    Sources src(dir, 3);
+    std::string archive = (dir.path() / "f.zip").string();
+    {
+        ZipRun r;
+        ASSERT_TRUE(r.run(TZipFile::zaAdd, archive, itemList(src.paths)));
+    }
+    std::string before = readFile(archive);
+    fs::path big = dir.path() / "src" / "big.bin";
+    writeFile(big, randomBytes(2u << 20, 5));
+    fflush(nullptr);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim {1u << 20, 1u << 20};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        ZipRun r;
+        bool ok = r.run(TZipFile::zaAdd, archive, itemList({big.string()}));
+        bool told = r.hasMessage(13, kavo::zipwrite::kErrDiskFull);
+        _exit(!ok && r.zip.ErrorCode == kavo::zipwrite::kErrDiskFull && told ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(readFile(archive) == before);
+    EXPECT_TRUE(strays(dir.path(), {"f.zip"}).empty());
+}
+
+TEST(ZipSafety, BadInputGivesItsCodeAndMessage)
+{
+    TempDir dir;
+    Sources src(dir, 2);
+    std::string good = (dir.path() / "good.zip").string();
+    {
+        ZipRun r;
+        ASSERT_TRUE(r.run(TZipFile::zaAdd, good, itemList(src.paths)));
+    }
+    fs::path notZip = dir.path() / "text.zip";
+    writeFile(notZip, "this is not an archive\n");
+    std::string goodBefore = readFile(good);
+
+    struct Case {
+        const char *what;
+        int action;
+        std::string archive;
+        std::string items;
+        std::function<void(TZipFile &)> setup;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"missing file", TZipFile::zaAdd, good, itemList({src.paths[0], (dir.path() / "nope.txt").string()}),
+         nullptr, kErrReadSource},
+        {"not a zip file", TZipFile::zaAdd, notZip.string(), itemList({src.paths[0]}), nullptr, kErrNotZip},
+        {"not a zip file (delete)", TZipFile::zaDelete, notZip.string(), "x", nullptr, kErrNotZip},
+        {"folder missing", TZipFile::zaAdd, (dir.path() / "no" / "where.zip").string(), itemList({src.paths[0]}),
+         nullptr, kErrNoDestination},
+        {"non-ASCII password", TZipFile::zaAdd, good, itemList({src.paths[0]}),
+         [](TZipFile &z) {
+             z.ZipFormats = {TZipFormat::EncryptFlag};
+             z.lpszEncryptCode().SetText("p\xc3\xa4ss");
+         },
+         kErrBadPassword},
+        {"unsupported string", TZipFile::zaAdd, good, itemList({src.paths[0]}),
+         [](TZipFile &z) { z.lpszComment().SetText("hello"); }, kavo::zipwrite::kErrUnsupportedOption},
+        {"unsupported flag", TZipFile::zaAdd, good, itemList({src.paths[0]}),
+         [](TZipFile &z) { z.Options = {TZipFlag::FixFlag}; }, kavo::zipwrite::kErrUnsupportedOption},
+        {"no member matches", TZipFile::zaDelete, good, "nothing*here", nullptr, kErrNoMatch},
+        {"nothing to add", TZipFile::zaAdd, good, "", nullptr, kErrNoFiles},
+        {"archive missing (update)", TZipFile::zaUpdate, (dir.path() / "gone.zip").string(), "a", nullptr,
+         kErrOpenArchive},
+        {"action 5", 5, good, "a", nullptr, kErrBadAction},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ZipRun r;
+        if (c.setup)
+            c.setup(r.zip);
+        std::string notZipBefore = readFile(notZip);
+        EXPECT_FALSE(r.run(c.action, c.archive, c.items));
+        EXPECT_EQ(r.zip.ErrorCode, c.code);
+        EXPECT_TRUE(r.hasMessage(13, c.code));
+        EXPECT_TRUE(r.hasMessage(11, c.code));
+        EXPECT_TRUE(readFile(good) == goodBefore);
+        EXPECT_EQ(readFile(notZip), notZipBefore);
+    }
+    EXPECT_TRUE(strays(dir.path(), {"good.zip", "text.zip"}).empty());
+}

@@ -1,0 +1,108 @@
+#include "zipcore/AesCipher.h"
+
+#include <algorithm>
+#include <cstring>
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+
+namespace kavo::zip {
+
+struct AesCipher::State {
+    EVP_CIPHER_CTX *cipher = nullptr;
+    EVP_MAC *macAlg = nullptr;
+    EVP_MAC_CTX *mac = nullptr;
+    uint64_t counter = 0;
+    uint8_t stream[16 * 256];
+    size_t streamPos = sizeof stream; // nothing buffered
+    ~State()
+    {
+        EVP_CIPHER_CTX_free(cipher);
+        EVP_MAC_CTX_free(mac);
+        EVP_MAC_free(macAlg);
+    }
+};
+
+AesCipher::AesCipher() : m_state(new State) {}
+AesCipher::~AesCipher() = default;
+
+bool AesCipher::init(const char *password, uint8_t strength, const uint8_t *salt, const uint8_t *verifier,
+                     uint8_t *verifierOut)
+{
+    const size_t keySize = saltSize(strength) * 2;
+    if (!keySize)
+        return false;
+    uint8_t derived[32 + 32 + 2];
+    const char *pw = password ? password : "";
+    if (!PKCS5_PBKDF2_HMAC_SHA1(pw, static_cast<int>(strlen(pw)), salt, static_cast<int>(saltSize(strength)), 1000,
+                                static_cast<int>(2 * keySize + 2), derived))
+        return false;
+    if (verifier && memcmp(derived + 2 * keySize, verifier, 2) != 0)
+        return false;
+    if (verifierOut)
+        memcpy(verifierOut, derived + 2 * keySize, 2);
+
+    State &s = *m_state;
+    const EVP_CIPHER *ecb = keySize == 16 ? EVP_aes_128_ecb() : keySize == 24 ? EVP_aes_192_ecb() : EVP_aes_256_ecb();
+    s.cipher = EVP_CIPHER_CTX_new();
+    if (!s.cipher || !EVP_EncryptInit_ex(s.cipher, ecb, nullptr, derived, nullptr))
+        return false;
+    EVP_CIPHER_CTX_set_padding(s.cipher, 0);
+    s.macAlg = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    if (!s.macAlg)
+        return false;
+    s.mac = EVP_MAC_CTX_new(s.macAlg);
+    char digest[] = "SHA1";
+    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_END};
+    if (!s.mac || !EVP_MAC_init(s.mac, derived + keySize, keySize, params))
+        return false;
+    s.counter = 0;
+    s.streamPos = sizeof s.stream;
+    return true;
+}
+
+void AesCipher::crypt(uint8_t *data, size_t size)
+{
+    State &s = *m_state;
+    while (size) {
+        if (s.streamPos == sizeof s.stream) {
+            uint8_t counters[sizeof s.stream];
+            memset(counters, 0, sizeof counters);
+            for (size_t b = 0; b < sizeof counters / 16; ++b) {
+                const uint64_t c = ++s.counter;
+                for (int i = 0; i < 8; ++i)
+                    counters[b * 16 + i] = static_cast<uint8_t>(c >> (8 * i));
+            }
+            int outLen = 0;
+            EVP_EncryptUpdate(s.cipher, s.stream, &outLen, counters, sizeof counters);
+            s.streamPos = 0;
+        }
+        const size_t take = std::min(size, sizeof s.stream - s.streamPos);
+        for (size_t i = 0; i < take; ++i)
+            data[i] ^= s.stream[s.streamPos + i];
+        s.streamPos += take;
+        data += take;
+        size -= take;
+    }
+}
+
+void AesCipher::decrypt(uint8_t *data, size_t size)
+{
+    EVP_MAC_update(m_state->mac, data, size);
+    crypt(data, size);
+}
+
+void AesCipher::encrypt(uint8_t *data, size_t size)
+{
+    crypt(data, size);
+    EVP_MAC_update(m_state->mac, data, size);
+}
+
+void AesCipher::finish(uint8_t code[10])
+{
+    uint8_t full[EVP_MAX_MD_SIZE];
+    size_t len = 0;
+    EVP_MAC_final(m_state->mac, full, &len, sizeof full);
+    memcpy(code, full, 10);
+}
+
+} // namespace kavo::zip

@@ -1,0 +1,338 @@
+#include "zipcore/CentralDirectory.h"
+
+#include "engine/EngineContract.h"
+#include "zipcore/ByteOrder.h"
+#include "zipcore/DosTime.h"
+#include "zipcore/Extras.h"
+#include "zipcore/Format.h"
+#include "zipcore/NameCodec.h"
+
+#include <algorithm>
+#include <numeric>
+#include <sys/stat.h>
+
+namespace kavo::zip {
+
+using namespace kavo::engine;
+
+namespace {
+
+// Position of the classic end record, or -1. Prefers a record whose comment
+// reaches exactly to the end of the file, so that a comment holding the
+// signature does not fool the search.
+int64_t findEocd(const uint8_t *data, uint64_t size)
+{
+    if (size < kEndOfCentralDirSize)
+        return -1;
+    const uint64_t last = size - kEndOfCentralDirSize;
+    const uint64_t first = last > kMaxCommentSize ? last - kMaxCommentSize : 0;
+    int64_t loose = -1;
+    for (uint64_t pos = last + 1; pos-- > first;) {
+        if (data[pos] != 'P' || load32(data + pos) != kEndOfCentralDirSig)
+            continue;
+        const uint64_t end = pos + kEndOfCentralDirSize + load16(data + pos + eocd::kCommentLength);
+        if (end == size)
+            return static_cast<int64_t>(pos);
+        if (end < size && loose < 0)
+            loose = static_cast<int64_t>(pos);
+    }
+    return loose;
+}
+
+} // namespace
+
+int32_t findEndRecord(const MappedFile &lastDisk, EndRecord &end)
+{
+    const uint8_t *data = lastDisk.data();
+    const uint64_t size = lastDisk.size();
+    const int64_t found = findEocd(data, size);
+    if (found < 0)
+        return kErrNotZip;
+    const uint64_t pos = static_cast<uint64_t>(found);
+    const uint8_t *e = data + pos;
+    end = EndRecord{};
+    end.eocdPos = pos;
+    end.thisDisk = load16(e + eocd::kThisDisk);
+    end.cdDisk = load16(e + eocd::kCdDisk);
+    end.entries = load16(e + eocd::kEntriesTotal);
+    end.cdSize = load32(e + eocd::kCdSize);
+    end.cdOffset = load32(e + eocd::kCdOffset);
+    const uint16_t commentLength = load16(e + eocd::kCommentLength);
+    end.comment.assign(reinterpret_cast<const char *>(e + kEndOfCentralDirSize),
+                       std::min<uint64_t>(commentLength, size - pos - kEndOfCentralDirSize));
+
+    uint64_t cdEndPos = pos; // where the directory actually ends on this disk
+    if (pos >= kZip64LocatorSize && load32(e - kZip64LocatorSize) == kZip64LocatorSig) {
+        const uint8_t *loc = e - kZip64LocatorSize;
+        const uint64_t recorded = load64(loc + loc64::kEocd64Offset);
+        // The record normally sits just before the locator; with a prefix the
+        // recorded offset is off by the prefix, so look there first.
+        uint64_t at = UINT64_MAX;
+        const uint64_t locPos = pos - kZip64LocatorSize;
+        if (locPos >= kZip64EndOfCentralDirSize &&
+            load32(data + locPos - kZip64EndOfCentralDirSize) == kZip64EndOfCentralDirSig)
+            at = locPos - kZip64EndOfCentralDirSize;
+        else if (recorded + kZip64EndOfCentralDirSize <= locPos && load32(data + recorded) == kZip64EndOfCentralDirSig)
+            at = recorded;
+        if (at == UINT64_MAX)
+            return kErrBadCentralDir;
+        const uint8_t *z = data + at;
+        end.zip64 = true;
+        end.thisDisk = load32(z + eocd64::kThisDisk);
+        end.cdDisk = load32(z + eocd64::kCdDisk);
+        end.entries = load64(z + eocd64::kEntriesTotal);
+        end.cdSize = load64(z + eocd64::kCdSize);
+        end.cdOffset = load64(z + eocd64::kCdOffset);
+        cdEndPos = at;
+    }
+    if (end.cdDisk > end.thisDisk || end.thisDisk > 65535)
+        return kErrBadCentralDir;
+    if (end.thisDisk == 0) {
+        if (end.cdOffset > cdEndPos || end.cdSize > cdEndPos - end.cdOffset)
+            return kErrBadCentralDir; // truncated: the directory cannot fit before its end record
+        end.prefix = static_cast<int64_t>(cdEndPos - (end.cdOffset + end.cdSize));
+    }
+    // Each record takes at least 46 bytes: a larger count is a lie.
+    if (end.entries > end.cdSize / kCentralHeaderSize)
+        return kErrBadCentralDir;
+    return kOk;
+}
+
+uint32_t Entry::unixMode() const
+{
+    const uint8_t h = host();
+    if (h == kHostUnix || h == kHostOsx || ((h == kHostNtfs || h == kHostVfat || h == kHostMsDos) && (externalAttr >> 16)))
+        return externalAttr >> 16;
+    return 0;
+}
+
+bool Entry::isDirectory(std::string_view name) const
+{
+    if (!name.empty() && name.back() == '/')
+        return true;
+    const uint32_t mode = unixMode();
+    if (mode)
+        return S_ISDIR(mode);
+    return (externalAttr & kDosDirectory) && uncompressedSize == 0;
+}
+
+bool Entry::isSymlink() const
+{
+    const uint32_t mode = unixMode();
+    return mode && S_ISLNK(mode);
+}
+
+int32_t CentralDirectory::read(DiskSet &disks, const EndRecord &end, std::unique_ptr<CentralDirectory> &out)
+{
+    auto dir = std::unique_ptr<CentralDirectory>(new CentralDirectory);
+    dir->m_end = end;
+    int32_t err = kOk;
+    const MappedFile *first = disks.disk(end.cdDisk, err);
+    if (!first)
+        return err;
+    const uint64_t start = end.cdOffset + static_cast<uint64_t>(end.prefix);
+    if (start > first->size())
+        return kErrBadCentralDir;
+    // A multi-disk set keeps its own copy: a disk may be taken out of the drive.
+    if (disks.count() == 1 && first->size() - start >= end.cdSize) {
+        dir->m_cd = first->data() + start;
+    } else {
+        // The directory continues on the following disks.
+        if (end.cdSize > (uint64_t(1) << 32))
+            return kErrBadCentralDir;
+        uint64_t need = end.cdSize;
+        uint64_t from = start;
+        const MappedFile *d = first;
+        uint32_t k = end.cdDisk;
+        while (need) {
+            const uint64_t take = std::min(need, d->size() - from);
+            dir->m_ownedCd.insert(dir->m_ownedCd.end(), d->data() + from, d->data() + from + take);
+            need -= take;
+            if (!need)
+                break;
+            if (++k >= disks.count())
+                return kErrBadCentralDir;
+            d = disks.disk(k, err);
+            if (!d)
+                return err;
+            from = 0;
+        }
+        dir->m_cd = dir->m_ownedCd.data();
+    }
+    dir->m_cdSize = end.cdSize;
+    if (end.cdSize > UINT32_MAX)
+        return kErrBadCentralDir; // offsets of records are 32-bit
+    dir->m_entries.reserve(static_cast<size_t>(end.entries));
+
+    const uint8_t *cd = dir->m_cd;
+    uint64_t pos = 0;
+    std::string scratch;
+    while (pos < end.cdSize) {
+        if (end.cdSize - pos < kCentralHeaderSize || load32(cd + pos) != kCentralHeaderSig)
+            return kErrBadCentralDir;
+        const uint8_t *h = cd + pos;
+        const uint16_t nameLength = load16(h + cdh::kNameLength);
+        const uint16_t extraLength = load16(h + cdh::kExtraLength);
+        const uint16_t commentLength = load16(h + cdh::kCommentLength);
+        const uint64_t recordSize = uint64_t(kCentralHeaderSize) + nameLength + extraLength + commentLength;
+        if (recordSize > end.cdSize - pos)
+            return kErrBadCentralDir;
+
+        Entry e;
+        e.cdOffset = static_cast<uint32_t>(pos);
+        e.versionMadeBy = load16(h + cdh::kVersionMadeBy);
+        e.versionNeeded = load16(h + cdh::kVersionNeeded);
+        e.flags = load16(h + cdh::kFlags);
+        e.rawMethod = e.method = load16(h + cdh::kMethod);
+        e.dosTime = load16(h + cdh::kTime);
+        e.dosDate = load16(h + cdh::kDate);
+        e.crc = load32(h + cdh::kCrc);
+        e.internalAttr = load16(h + cdh::kInternalAttr);
+        e.externalAttr = load32(h + cdh::kExternalAttr);
+        Zip64Fields z{load32(h + cdh::kUncompressedSize), load32(h + cdh::kCompressedSize),
+                      load32(h + cdh::kLocalOffset), load16(h + cdh::kDiskStart)};
+        const bool wantU = z.uncompressedSize == kZip64Marker32;
+        const bool wantC = z.compressedSize == kZip64Marker32;
+        const bool wantO = z.localOffset == kZip64Marker32;
+        const bool wantD = z.diskStart == kZip64Marker16;
+        bool zip64Ok = !(wantU || wantC || wantO || wantD);
+        std::string_view unicodeExtra;
+        const uint8_t *extra = h + kCentralHeaderSize + nameLength;
+        forEachExtra(extra, extraLength, [&](uint16_t id, const uint8_t *p, size_t len) {
+            switch (id) {
+            case kExtraZip64:
+                if (!zip64Ok && readZip64Extra(p, len, z, wantU, wantC, wantO, wantD)) {
+                    zip64Ok = true;
+                    e.zip64 = true;
+                }
+                break;
+            case kExtraTimestamp:
+                if (auto t = readTimestampExtra(p, len)) {
+                    e.mtime = *t;
+                    e.hasUnixTime = true;
+                }
+                break;
+            case kExtraUnixUidGid:
+                if (auto o = readUnixOwnerExtra(p, len)) {
+                    e.uid = o->uid;
+                    e.gid = o->gid;
+                    e.hasOwner = true;
+                }
+                break;
+            case kExtraUnicodePath:
+                unicodeExtra = {reinterpret_cast<const char *>(p), len};
+                break;
+            case kExtraAes:
+                if (auto a = readAesExtra(p, len)) {
+                    e.aesStrength = a->strength;
+                    e.aesVersion = static_cast<uint8_t>(a->vendorVersion);
+                    if (e.rawMethod == kMethodAes)
+                        e.method = a->method;
+                }
+                break;
+            default:
+                break;
+            }
+        });
+        if (!zip64Ok)
+            return kErrBadCentralDir;
+        e.uncompressedSize = z.uncompressedSize;
+        e.compressedSize = z.compressedSize;
+        e.diskStart = z.diskStart;
+        if (e.diskStart >= end.diskCount())
+            return kErrBadCentralDir;
+        if (end.thisDisk == 0) {
+            if (z.localOffset > UINT64_MAX - uint64_t(end.prefix))
+                return kErrBadCentralDir;
+            e.localOffset = z.localOffset + static_cast<uint64_t>(end.prefix);
+        } else {
+            e.localOffset = z.localOffset;
+        }
+        if (!e.hasUnixTime)
+            e.mtime = fromDosDateTime(e.dosDate, e.dosTime);
+
+        const std::string_view raw(reinterpret_cast<const char *>(h + kCentralHeaderSize), nameLength);
+        bool usedUtf8 = false;
+        const std::string_view name = decodeMemberName(raw, e.flags, unicodeExtra, scratch, usedUtf8, e.host());
+        e.utf8Name = usedUtf8;
+        const char *cdChars = reinterpret_cast<const char *>(cd);
+        if (name.data() >= cdChars && name.data() < cdChars + end.cdSize) {
+            e.nameOffset = static_cast<uint32_t>(name.data() - cdChars);
+        } else {
+            if (dir->m_arena.size() + name.size() > UINT32_MAX)
+                return kErrBadCentralDir;
+            e.nameInArena = true;
+            e.nameOffset = static_cast<uint32_t>(dir->m_arena.size());
+            dir->m_arena.append(name);
+        }
+        if (name.size() > 0xffff)
+            return kErrBadCentralDir;
+        e.nameLength = static_cast<uint16_t>(name.size());
+        dir->m_entries.push_back(e);
+        pos += recordSize;
+    }
+    // Counts above 65535 wrap in archives written without ZIP64 records.
+    if (dir->m_entries.size() != end.entries && (dir->m_entries.size() & 0xffff) != (end.entries & 0xffff))
+        return kErrBadCentralDir;
+    out = std::move(dir);
+    return kOk;
+}
+
+size_t CentralDirectory::recordSize(size_t i) const
+{
+    const uint8_t *h = record(i);
+    return kCentralHeaderSize + size_t(load16(h + cdh::kNameLength)) + load16(h + cdh::kExtraLength) +
+           load16(h + cdh::kCommentLength);
+}
+
+void CentralDirectory::computeLimits() const
+{
+    const size_t n = m_entries.size();
+    std::vector<uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const Entry &x = m_entries[a], &y = m_entries[b];
+        return x.diskStart != y.diskStart ? x.diskStart < y.diskStart : x.localOffset < y.localOffset;
+    });
+    m_limits.assign(n, UINT64_MAX);
+    const uint64_t cdStart = m_end.cdOffset + static_cast<uint64_t>(m_end.prefix);
+    for (size_t k = 0; k < n; ++k) {
+        const Entry &e = m_entries[order[k]];
+        uint64_t limit = UINT64_MAX;
+        if (k + 1 < n && m_entries[order[k + 1]].diskStart == e.diskStart)
+            limit = m_entries[order[k + 1]].localOffset;
+        if (e.diskStart == m_end.cdDisk && cdStart >= e.localOffset)
+            limit = std::min(limit, cdStart);
+        m_limits[order[k]] = limit;
+    }
+}
+
+uint64_t CentralDirectory::dataLimit(size_t i, uint64_t diskSize) const
+{
+    if (m_limits.size() != m_entries.size())
+        computeLimits();
+    return std::min(m_limits[i], diskSize);
+}
+
+bool locateData(const uint8_t *disk, uint64_t diskSize, const Entry &e, uint64_t &dataOffset, int32_t &err)
+{
+    if (e.localOffset > diskSize || diskSize - e.localOffset < kLocalHeaderSize) {
+        err = kErrBadCentralDir;
+        return false;
+    }
+    const uint8_t *h = disk + e.localOffset;
+    if (load32(h) != kLocalHeaderSig) {
+        err = kErrBadCentralDir;
+        return false;
+    }
+    const uint64_t headerSize =
+        uint64_t(kLocalHeaderSize) + load16(h + lfh::kNameLength) + load16(h + lfh::kExtraLength);
+    if (diskSize - e.localOffset < headerSize) {
+        err = kErrBadCentralDir;
+        return false;
+    }
+    dataOffset = e.localOffset + headerSize;
+    return true;
+}
+
+} // namespace kavo::zip

@@ -1,0 +1,42 @@
+#pragma once
+// The destination folder of an extraction, with the rules that keep every
+// write inside it: names are split into components, absolute names and ".."
+// are refused, and folders are walked with O_NOFOLLOW from an open descriptor
+// of the destination, so no member (and no link planted in the destination
+// beforehand) can lead a write outside.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace kavo::unzip {
+
+// Splits a member name into its components. False for names that must never
+// be written: empty, absolute ("/x", "//host/x"), with a ".." component or a
+// NUL byte. "." and empty components are dropped.
+bool splitMemberPath(std::string_view name, std::vector<std::string_view> &parts);
+
+// Whether a link target, taken relative to the folder `linkFolder` (components
+// from the destination), stays inside the destination.
+bool linkStaysInside(const std::vector<std::string_view> &linkFolder, std::string_view target);
+
+class Destination {
+public:
+    ~Destination();
+    // Opens (creating it with its parents when missing) the destination. Returns an EngineError.
+    int32_t open(const std::string &root);
+    const std::string &root() const { return m_root; }
+
+    // A descriptor of the folder made of the first `count` parts, creating the
+    // missing folders. Returns an EngineError (kErrUnsafeName when a part is a
+    // symbolic link or not a folder).
+    int32_t folder(const std::vector<std::string_view> &parts, size_t count, int &fd);
+
+private:
+    int m_rootFd = -1;
+    std::string m_root;
+    std::unordered_map<std::string, int> m_folders; // relative path -> descriptor
+};
+
+} // namespace kavo::unzip

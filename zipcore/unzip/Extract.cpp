@@ -1,0 +1,392 @@
+#include "zipcore/unzip/Extract.h"
+
+#include "zipcore/Format.h"
+#include "zipcore/unzip/Destination.h"
+#include "zipcore/unzip/FileSpec.h"
+#include "zipcore/unzip/ItemRecord.h"
+#include "zipcore/unzip/MemberDecoder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kavo::unzip {
+
+using namespace kavo::engine;
+using namespace kavo::zip;
+
+namespace {
+
+constexpr size_t kMaxLinkTarget = 4096;
+
+// Writes a member into its temporary file, with CR added before LF when asked.
+class FileSink : public OutputSink {
+public:
+    FileSink(int fd, bool lf2crlf) : m_fd(fd), m_lf2crlf(lf2crlf) {}
+    bool write(const uint8_t *data, size_t size) override
+    {
+        if (!m_lf2crlf)
+            return writeAll(data, size);
+        std::string out;
+        out.reserve(size + size / 16);
+        for (size_t i = 0; i < size; ++i) {
+            if (data[i] == '\n' && m_last != '\r')
+                out += '\r';
+            out += static_cast<char>(data[i]);
+            m_last = data[i];
+        }
+        return writeAll(reinterpret_cast<const uint8_t *>(out.data()), out.size());
+    }
+
+private:
+    bool writeAll(const uint8_t *data, size_t size)
+    {
+        while (size) {
+            const ssize_t n = ::write(m_fd, data, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            data += n;
+            size -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+    int m_fd;
+    bool m_lf2crlf;
+    uint8_t m_last = 0;
+};
+
+class BufferSink : public OutputSink {
+public:
+    bool write(const uint8_t *data, size_t size) override
+    {
+        if (m_data.size() + size > kMaxLinkTarget)
+            return false;
+        m_data.append(reinterpret_cast<const char *>(data), size);
+        return true;
+    }
+    std::string m_data;
+};
+
+std::string temporaryName()
+{
+    static std::atomic<unsigned> counter{0};
+    char name[64];
+    snprintf(name, sizeof name, ".kvunzip-%d-%u.tmp", static_cast<int>(getpid()), counter++);
+    return name;
+}
+
+// The permissions a member's file gets.
+mode_t fileMode(const Entry &e)
+{
+    const uint32_t mode = e.unixMode();
+    mode_t perms;
+    if (mode && S_ISREG(mode)) {
+        perms = static_cast<mode_t>(mode & 0777); // set-id bits are never restored
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        perms = 0666 & ~mask;
+    }
+    if (e.externalAttr & kDosReadOnly)
+        perms &= ~mode_t(0222);
+    return perms;
+}
+
+struct Totals {
+    uint64_t bytes = 0;
+    uint64_t done = 0;
+};
+
+class Extraction {
+public:
+    Extraction(Session &s, Archive &a) : m_s(s), m_a(a), m_dir(*a.dir) {}
+
+    int32_t run();
+
+private:
+    int32_t member(size_t index);
+    int32_t writeFile(size_t index, const std::vector<std::string_view> &parts, const std::string &shown);
+    int32_t writeLink(size_t index, const std::vector<std::string_view> &parts);
+    int32_t decode(size_t index, OutputSink *sink, const std::string &item);
+    void fail(int32_t code, const std::string &name);
+    int32_t passwordTest(const std::vector<size_t> &chosen);
+
+    Session &m_s;
+    Archive &m_a;
+    const CentralDirectory &m_dir;
+    Destination m_dest;
+    Totals m_totals;
+    int32_t m_result = kOk;
+};
+
+void Extraction::fail(int32_t code, const std::string &name)
+{
+    if (code == kErrCancelled)
+        return;
+    m_s.error(code, std::string(errorText(code)) + ": " + name, name);
+    if (m_result == kOk)
+        m_result = code;
+    else if (m_result != code)
+        m_result = kErrSomeFailed;
+}
+
+int32_t Extraction::decode(size_t index, OutputSink *sink, const std::string &item)
+{
+    DecodeRequest r;
+    r.disks = m_a.disks.get();
+    r.dir = &m_dir;
+    r.index = index;
+    r.password = m_s.password();
+    r.sink = sink;
+    const uint64_t size = m_dir[index].uncompressedSize;
+    const uint64_t before = m_totals.done;
+    int lastMajor = -1;
+    r.progress = [&, size, before](int percent) {
+        if (m_s.minor(item, percent))
+            return true;
+        if (m_totals.bytes) {
+            const uint64_t done = before + size * static_cast<uint64_t>(percent) / 100;
+            const int major = static_cast<int>(done * 100 / m_totals.bytes);
+            if (major != lastMajor) {
+                lastMajor = major;
+                return m_s.major(std::string(m_dir.name(index)), major);
+            }
+        }
+        return false;
+    };
+    const int32_t err = decodeMember(r);
+    m_totals.done = before + size;
+    return err;
+}
+
+int32_t Extraction::writeLink(size_t index, const std::vector<std::string_view> &parts)
+{
+    const std::string name(m_dir.name(index));
+    BufferSink target;
+    int32_t err = decode(index, &target, "Extracting " + m_dest.root() + "/" + name);
+    if (err != kOk)
+        return err == kErrWrite ? kErrUnsafeName : err;
+    const std::vector<std::string_view> folderParts(parts.begin(), parts.end() - 1);
+    if (!linkStaysInside(folderParts, target.m_data))
+        return kErrUnsafeName;
+    int fd = -1;
+    if ((err = m_dest.folder(parts, parts.size() - 1, fd)) != kOk)
+        return err;
+    const std::string tmp = temporaryName();
+    const std::string final(parts.back());
+    if (symlinkat(target.m_data.c_str(), fd, tmp.c_str()) != 0)
+        return kErrWrite;
+    if (renameat(fd, tmp.c_str(), fd, final.c_str()) != 0) {
+        unlinkat(fd, tmp.c_str(), 0);
+        return kErrWrite;
+    }
+    const struct timespec times[2] = {{m_dir[index].mtime, 0}, {m_dir[index].mtime, 0}};
+    utimensat(fd, final.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    return kOk;
+}
+
+int32_t Extraction::writeFile(size_t index, const std::vector<std::string_view> &parts, const std::string &shown)
+{
+    const Entry &e = m_dir[index];
+    int fd = -1;
+    int32_t err = m_dest.folder(parts, parts.size() - 1, fd);
+    if (err != kOk)
+        return err;
+    const std::string final(parts.back());
+
+    struct stat st {};
+    if (fstatat(fd, final.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return kErrWrite;
+        const UnzipBlock &b = m_s.block();
+        if ((b.freshenFlag || b.updateFlag) && st.st_mtim.tv_sec >= e.mtime)
+            return kOk; // the file on disk is as new or newer: keep it
+        if (!b.overWriteFlag && !m_s.overwriteAll && !b.freshenFlag && !b.updateFlag) {
+            const std::string question = "Replace existing file \"" + shown + "\"?";
+            const int32_t answer = m_s.message(kMsgOverwrite, kMbYesNoCancel | kMbIconQuestion, 0, 0,
+                                               question.c_str(), shown.c_str());
+            if (answer == kAnswerCancel) {
+                m_s.cancel();
+                return kErrCancelled;
+            }
+            if (answer == kAnswerOverwriteAll)
+                m_s.overwriteAll = true;
+            else if (answer != kAnswerYes)
+                return kOk; // keep the existing file (also when nobody answers)
+        }
+        if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR) && !m_s.overwriteReadOnly())
+            return kErrSkipped;
+    } else if (m_s.block().freshenFlag) {
+        return kOk; // freshen only replaces files that exist
+    }
+
+    const std::string tmp = temporaryName();
+    const int out = openat(fd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0)
+        return kErrWrite;
+    FileSink sink(out, m_s.block().lf2crlfFlag && (e.internalAttr & 1));
+    err = decode(index, &sink, "Extracting " + shown);
+    if (err == kOk) {
+        fchmod(out, fileMode(e));
+        const struct timespec times[2] = {{e.mtime, 0}, {e.mtime, 0}};
+        futimens(out, times);
+    }
+    if (close(out) != 0 && err == kOk)
+        err = kErrWrite;
+    if (err == kOk && renameat(fd, tmp.c_str(), fd, final.c_str()) != 0)
+        err = kErrWrite;
+    if (err != kOk)
+        unlinkat(fd, tmp.c_str(), 0);
+    return err;
+}
+
+int32_t Extraction::member(size_t index)
+{
+    const Entry &e = m_dir[index];
+    std::string name(m_dir.name(index));
+    if (e.host() == kHostMsDos)
+        std::replace(name.begin(), name.end(), '\\', '/');
+    const bool isDir = e.isDirectory(name);
+    const UnzipBlock &b = m_s.block();
+
+    if (b.renameCallback) {
+        DZRename r{};
+        snprintf(r.oldName, sizeof r.oldName, "%s", name.c_str());
+        snprintf(r.newName, sizeof r.newName, "%s", name.c_str());
+        r.attributes = itemAttributes(m_dir, index);
+        reinterpret_cast<RenameCallbackFn>(b.renameCallback)(&r, b.renameUserData);
+        r.newName[sizeof r.newName - 1] = '\0';
+        if (r.newName[0] && strcmp(r.newName, r.oldName) != 0)
+            name = r.newName;
+    }
+
+    std::vector<std::string_view> parts;
+    if (!splitMemberPath(name, parts))
+        return kErrUnsafeName;
+    if (b.diagnosticFlag)
+        m_s.notice(kMsgNotice, kMbOk | kMbIconAsterisk, static_cast<int32_t>(index), 0, name, name);
+
+    if (m_s.test())
+        return isDir ? kOk : decode(index, nullptr, "Testing " + name);
+
+    if (b.noDirectoryNamesFlag) {
+        if (isDir)
+            return kOk;
+        parts.erase(parts.begin(), parts.end() - 1);
+    }
+    if (isDir) {
+        if (b.noDirectoryItemsFlag)
+            return kOk;
+        int fd = -1;
+        return m_dest.folder(parts, parts.size(), fd);
+    }
+    std::string shown = m_dest.root();
+    if (shown.empty() || shown.back() != '/')
+        shown += '/';
+    for (size_t k = 0; k < parts.size(); ++k) {
+        if (k)
+            shown += '/';
+        shown.append(parts[k]);
+    }
+    if (e.isSymlink())
+        return writeLink(index, parts);
+    return writeFile(index, parts, shown);
+}
+
+int32_t Extraction::passwordTest(const std::vector<size_t> &chosen)
+{
+    // The verdict needs an encrypted member: the chosen one, else the nearest encrypted one.
+    size_t target = m_dir.size();
+    const size_t from = chosen.empty() ? m_dir.size() : chosen.front();
+    for (size_t d = 0; d < m_dir.size() && target == m_dir.size(); ++d) {
+        if (from >= d && from - d < m_dir.size() && m_dir[from - d].encrypted())
+            target = from - d;
+        else if (from + d < m_dir.size() && m_dir[from + d].encrypted())
+            target = from + d;
+    }
+    if (target == m_dir.size()) {
+        m_s.message(kMsgError, kMbOk, kPasswordFits, 0, "The password fits", "");
+        return kOk;
+    }
+    const std::string name(m_dir.name(target));
+    const int32_t err = decode(target, nullptr, "Testing " + name);
+    if (err == kOk) {
+        m_s.message(kMsgError, kMbOk, kPasswordFits, 0, "The password fits", name.c_str());
+        return kOk;
+    }
+    if (err == kErrBadPassword || err == kErrCrc || err == kErrBadData || err == kErrNeedPassword) {
+        m_s.message(kMsgBadPassword, kMbOk | kMbIconExclamation, 0, 0, "The password does not fit", name.c_str());
+        return kErrBadPassword;
+    }
+    if (err != kErrCancelled)
+        m_s.error(err, std::string(errorText(err)) + ": " + name, name);
+    return err;
+}
+
+int32_t Extraction::run()
+{
+    const UnzipBlock &b = m_s.block();
+    std::vector<size_t> chosen;
+    const FileSpec spec(b.lpszFileSpec, b.recurseFlag != 0);
+    if (spec.empty()) {
+        if (b.index < 0 || static_cast<size_t>(b.index) >= m_dir.size())
+            return kErrBadIndex;
+        chosen.push_back(static_cast<size_t>(b.index));
+        if (b.lpItemInfo)
+            fillItemRecord(m_dir, chosen.front(), *b.lpItemInfo);
+    } else {
+        for (size_t i = 0; i < m_dir.size(); ++i)
+            if (spec.matches(m_dir.name(i)))
+                chosen.push_back(i);
+        if (chosen.empty()) {
+            m_s.error(kErrNoMatch, errorText(kErrNoMatch), b.lpszFileSpec);
+            return kErrNoMatch;
+        }
+    }
+    if (m_s.test() && m_s.decrypt())
+        return passwordTest(chosen);
+
+    if (!m_s.test()) {
+        const int32_t err = m_dest.open(b.lpszDestination ? b.lpszDestination : "");
+        if (err != kOk) {
+            m_s.error(err, errorText(err), b.lpszDestination ? b.lpszDestination : "");
+            return err;
+        }
+    }
+    for (size_t i : chosen)
+        m_totals.bytes += m_dir[i].uncompressedSize;
+
+    for (size_t i : chosen) {
+        const std::string name(m_dir.name(i));
+        if (m_s.major(name, m_totals.bytes ? static_cast<int>(m_totals.done * 100 / m_totals.bytes) : 0))
+            break;
+        const int32_t err = member(i);
+        if (m_s.cancelled())
+            break;
+        if (err != kOk)
+            fail(err, name);
+    }
+    if (m_s.cancelled())
+        return kErrCancelled;
+    m_s.major("", 100);
+    return m_result;
+}
+
+} // namespace
+
+int32_t extractAction(Session &session, Archive &archive)
+{
+    Extraction x(session, archive);
+    const int32_t result = x.run();
+    const int32_t p1 = result == kErrCancelled ? kEndCancelledUnzip : result;
+    session.notice(kMsgEnd, kMbOk | kMbIconAsterisk, p1, 0, result == kOk ? "Done" : errorText(result), "");
+    return result;
+}
+
+} // namespace kavo::unzip

@@ -1,0 +1,404 @@
+#include "zipcore/unzip/MemberDecoder.h"
+
+#include "engine/EngineContract.h"
+#include "zipcore/AesCipher.h"
+#include "zipcore/ByteOrder.h"
+#include "zipcore/Crc32.h"
+#include "zipcore/Format.h"
+#include "zipcore/PkwareCipher.h"
+
+#include <algorithm>
+#include <cstring>
+#include <libdeflate.h>
+#include <memory>
+#include <new>
+#include <vector>
+#include <zlib.h>
+
+namespace kavo::unzip {
+
+using namespace kavo::engine;
+using namespace kavo::zip;
+
+namespace {
+
+constexpr size_t kChunk = 256 * 1024;
+constexpr uint64_t kReleaseStep = 4u << 20;
+
+// Reads a member's stored bytes in order, across disks when a set spans them,
+// and drops the pages it has read from memory as it goes.
+class SpanInput {
+public:
+    SpanInput(DiskSet &disks, uint32_t disk, const MappedFile *file, uint64_t offset, uint64_t length)
+        : m_disks(disks), m_disk(disk), m_file(file), m_offset(offset), m_left(length), m_releasedTo(offset)
+    {
+    }
+    ~SpanInput() { releaseUpTo(m_offset); }
+
+    uint64_t left() const { return m_left; }
+
+    // A contiguous view of up to max bytes; false with err at a missing disk.
+    bool next(const uint8_t *&p, size_t &n, size_t max, int32_t &err)
+    {
+        while (m_offset >= m_file->size()) {
+            releaseUpTo(m_file->size());
+            if (m_disk + 1 >= m_disks.count()) {
+                err = kErrBadData;
+                return false;
+            }
+            m_file = m_disks.disk(++m_disk, err);
+            if (!m_file)
+                return false;
+            // A spanned set's first disk begins with a signature that is not data.
+            m_offset = 0;
+            m_releasedTo = 0;
+        }
+        n = static_cast<size_t>(std::min<uint64_t>({max, m_left, m_file->size() - m_offset}));
+        p = m_file->data() + m_offset;
+        m_offset += n;
+        m_left -= n;
+        if (m_offset - m_releasedTo >= kReleaseStep)
+            releaseUpTo(m_offset - (m_offset - m_releasedTo) % kReleaseStep);
+        return true;
+    }
+
+    // Copies exactly n bytes.
+    bool read(uint8_t *out, size_t n, int32_t &err)
+    {
+        while (n) {
+            const uint8_t *p;
+            size_t got;
+            if (!next(p, got, n, err))
+                return false;
+            memcpy(out, p, got);
+            out += got;
+            n -= got;
+        }
+        return true;
+    }
+
+    // The whole rest as one view when it lies on the current disk.
+    const uint8_t *contiguousRest() const
+    {
+        return m_offset <= m_file->size() && m_file->size() - m_offset >= m_left ? m_file->data() + m_offset : nullptr;
+    }
+    void skip(uint64_t n)
+    {
+        m_offset += n;
+        m_left -= n;
+    }
+    // Keeps the last n bytes out of what next() and read() deliver; 0 gives them back.
+    void holdBack(uint64_t n)
+    {
+        m_left = m_left + m_held - n;
+        m_held = n;
+    }
+
+private:
+    void releaseUpTo(uint64_t end)
+    {
+        if (end > m_releasedTo) {
+            m_file->release(m_releasedTo, end - m_releasedTo);
+            m_releasedTo = end;
+        }
+    }
+
+    DiskSet &m_disks;
+    uint32_t m_disk;
+    const MappedFile *m_file;
+    uint64_t m_offset;
+    uint64_t m_left;
+    uint64_t m_releasedTo;
+    uint64_t m_held = 0;
+};
+
+// Decryption in the stream, whichever cipher the member uses.
+class Decryptor {
+public:
+    virtual ~Decryptor() = default;
+    virtual void decrypt(const uint8_t *in, uint8_t *out, size_t n) = 0;
+};
+
+class PkwareDecryptor : public Decryptor {
+public:
+    explicit PkwareDecryptor(const char *password) : m_cipher(password) {}
+    PkwareCipher &cipher() { return m_cipher; }
+    void decrypt(const uint8_t *in, uint8_t *out, size_t n) override { m_cipher.decrypt(in, out, n); }
+
+private:
+    PkwareCipher m_cipher;
+};
+
+class AesDecryptor : public Decryptor {
+public:
+    AesCipher &cipher() { return m_cipher; }
+    void decrypt(const uint8_t *in, uint8_t *out, size_t n) override
+    {
+        if (in != out)
+            memcpy(out, in, n);
+        m_cipher.decrypt(out, n);
+    }
+
+private:
+    AesCipher m_cipher;
+};
+
+// Output side: counts, checksums, bounds and forwards.
+class Output {
+public:
+    Output(OutputSink *sink, uint64_t declared, const std::function<bool(int)> &progress)
+        : m_sink(sink), m_declared(declared), m_progress(progress)
+    {
+    }
+    int32_t put(const uint8_t *data, size_t n)
+    {
+        if (n > m_declared - m_done)
+            return kErrBadData; // the data would grow past its declared size
+        m_crc = crc32(m_crc, data, n);
+        m_done += n;
+        if (m_sink && !m_sink->write(data, n))
+            return kErrWrite;
+        if (m_progress) {
+            const int percent = m_declared ? static_cast<int>(m_done * 100 / m_declared) : 100;
+            if (percent != m_lastPercent) {
+                m_lastPercent = percent;
+                if (m_progress(percent))
+                    return kErrCancelled;
+            }
+        }
+        return kOk;
+    }
+    uint64_t done() const { return m_done; }
+    uint32_t crc() const { return m_crc; }
+
+private:
+    OutputSink *m_sink;
+    uint64_t m_declared;
+    const std::function<bool(int)> &m_progress;
+    uint64_t m_done = 0;
+    uint32_t m_crc = 0;
+    int m_lastPercent = -1;
+};
+
+struct InflaterDeleter {
+    void operator()(libdeflate_decompressor *d) const { libdeflate_free_decompressor(d); }
+};
+
+libdeflate_decompressor *threadDecompressor()
+{
+    thread_local std::unique_ptr<libdeflate_decompressor, InflaterDeleter> d(libdeflate_alloc_decompressor());
+    return d.get();
+}
+
+int32_t copyStored(SpanInput &in, Decryptor *dec, Output &out)
+{
+    std::vector<uint8_t> scratch(dec ? kChunk : 0);
+    int32_t err = kOk;
+    while (in.left()) {
+        const uint8_t *p;
+        size_t n;
+        if (!in.next(p, n, kChunk, err))
+            return err;
+        if (dec) {
+            dec->decrypt(p, scratch.data(), n);
+            p = scratch.data();
+        }
+        if ((err = out.put(p, n)) != kOk)
+            return err;
+    }
+    return kOk;
+}
+
+int32_t inflateStreaming(SpanInput &in, Decryptor *dec, Output &out, uint64_t declared)
+{
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+        return kErrNoMemory;
+    struct Ender {
+        z_stream &z;
+        ~Ender() { inflateEnd(&z); }
+    } ender{z};
+    std::vector<uint8_t> outBuf(kChunk);
+    std::vector<uint8_t> scratch(dec ? kChunk : 0);
+    int32_t err = kOk;
+    bool ended = false;
+    while (!ended) {
+        if (z.avail_in == 0) {
+            if (!in.left())
+                return kErrBadData; // the stream stops short of its end
+            const uint8_t *p;
+            size_t n;
+            if (!in.next(p, n, kChunk, err))
+                return err;
+            if (dec) {
+                dec->decrypt(p, scratch.data(), n);
+                p = scratch.data();
+            }
+            z.next_in = const_cast<Bytef *>(p);
+            z.avail_in = static_cast<uInt>(n);
+        }
+        // Never ask for more than the declared size plus one byte: one extra
+        // byte is enough to see an overrun.
+        const uint64_t room = declared - out.done() + 1;
+        z.next_out = outBuf.data();
+        z.avail_out = static_cast<uInt>(std::min<uint64_t>(outBuf.size(), room));
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END)
+            ended = true;
+        else if (rc != Z_OK && rc != Z_BUF_ERROR)
+            return rc == Z_MEM_ERROR ? kErrNoMemory : kErrBadData;
+        const size_t made = static_cast<size_t>(std::min<uint64_t>(outBuf.size(), room)) - z.avail_out;
+        if (made && (err = out.put(outBuf.data(), made)) != kOk)
+            return err;
+        if (rc == Z_BUF_ERROR && z.avail_in != 0 && made == 0)
+            return kErrBadData;
+    }
+    // Encrypted data (AES) must still be fed through the authentication code.
+    if (dec && in.left()) {
+        int32_t e = kOk;
+        while (in.left()) {
+            const uint8_t *p;
+            size_t n;
+            if (!in.next(p, n, kChunk, e))
+                return e;
+            dec->decrypt(p, scratch.data(), n);
+        }
+    }
+    return kOk;
+}
+
+int32_t inflateWhole(SpanInput &in, Decryptor *dec, Output &out, uint64_t declared)
+{
+    const uint64_t packed = in.left();
+    std::vector<uint8_t> input;
+    const uint8_t *src = in.contiguousRest();
+    int32_t err = kOk;
+    try {
+        if (!src || dec) {
+            input.resize(static_cast<size_t>(packed));
+            if (!in.read(input.data(), input.size(), err))
+                return err;
+            if (dec)
+                dec->decrypt(input.data(), input.data(), input.size());
+            src = input.data();
+        } else {
+            in.skip(packed);
+        }
+        thread_local std::vector<uint8_t> buffer;
+        if (buffer.size() < declared)
+            buffer.resize(static_cast<size_t>(declared));
+        size_t actualIn = 0, actualOut = 0;
+        const libdeflate_result r = libdeflate_deflate_decompress_ex(
+            threadDecompressor(), src, static_cast<size_t>(packed), buffer.data(), static_cast<size_t>(declared),
+            &actualIn, &actualOut);
+        if (r != LIBDEFLATE_SUCCESS)
+            return kErrBadData; // damaged, or inflates past the declared size
+        if (actualOut != declared)
+            return kErrBadData;
+        return out.put(buffer.data(), actualOut);
+    } catch (const std::bad_alloc &) {
+        return kErrNoMemory;
+    }
+}
+
+} // namespace
+
+int32_t decodeMember(const DecodeRequest &request)
+{
+    const Entry &e = (*request.dir)[request.index];
+    if (e.flags & (kFlagStrongEncryption | kFlagMaskedHeaders))
+        return kErrUnsupportedCrypt;
+    if (e.rawMethod == kMethodAes && !e.aesStrength)
+        return kErrUnsupportedCrypt;
+    if (e.method != kMethodStored && e.method != kMethodDeflated)
+        return kErrUnsupportedMethod;
+    if (e.encrypted() && !request.password)
+        return kErrNeedPassword;
+
+    int32_t err = kOk;
+    const MappedFile *file = request.disks->disk(e.diskStart, err);
+    if (!file)
+        return err;
+    uint64_t dataOffset = 0;
+    if (!locateData(file->data(), file->size(), e, dataOffset, err))
+        return err;
+    const uint8_t *local = file->data() + e.localOffset;
+    const uint16_t localTime = load16(local + lfh::kTime);
+    if (request.disks->count() == 1) {
+        if (dataOffset > file->size() || e.compressedSize > file->size() - dataOffset)
+            return kErrBadData; // truncated archive
+        if (dataOffset + e.compressedSize > request.dir->dataLimit(request.index, file->size()))
+            return kErrOverlap;
+    }
+    SpanInput in(*request.disks, e.diskStart, file, dataOffset, e.compressedSize);
+    file = nullptr; // the input may move to other disks
+
+    std::unique_ptr<Decryptor> dec;
+    bool aes = false;
+    if (e.encrypted()) {
+        if (e.aesStrength) {
+            const size_t salt = AesCipher::saltSize(e.aesStrength);
+            if (!salt || (e.aesVersion != 1 && e.aesVersion != 2))
+                return kErrUnsupportedCrypt;
+            if (in.left() < salt + kAesPasswordVerifierSize + kAesAuthCodeSize)
+                return kErrBadData;
+            uint8_t head[16 + 2];
+            if (!in.read(head, salt + 2, err))
+                return err;
+            auto a = std::make_unique<AesDecryptor>();
+            if (!a->cipher().init(request.password, e.aesStrength, head, head + salt))
+                return kErrBadPassword;
+            dec = std::move(a);
+            aes = true;
+        } else {
+            if (in.left() < kPkwareHeaderSize)
+                return kErrBadData;
+            uint8_t head[kPkwareHeaderSize];
+            if (!in.read(head, sizeof head, err))
+                return err;
+            auto p = std::make_unique<PkwareDecryptor>(request.password);
+            if (!p->cipher().checkHeader(head, pkwareCheckByte(e.flags, e.crc, localTime)))
+                return kErrBadPassword;
+            dec = std::move(p);
+        }
+    }
+
+    // For AES the authentication code follows the data: hold it back from the stream.
+    const uint64_t tail = aes ? kAesAuthCodeSize : 0;
+    in.holdBack(tail);
+    const uint64_t dataLength = in.left();
+
+    if (request.sink)
+        request.sink->begin(e.uncompressedSize);
+    Output out(request.sink, e.uncompressedSize, request.progress);
+    if (e.method == kMethodStored) {
+        err = dataLength == e.uncompressedSize ? copyStored(in, dec.get(), out) : kErrBadData;
+    } else if (e.uncompressedSize <= kWholeMemberLimit && dataLength <= 2 * kWholeMemberLimit) {
+        err = inflateWhole(in, dec.get(), out, e.uncompressedSize);
+    } else {
+        err = inflateStreaming(in, dec.get(), out, e.uncompressedSize);
+    }
+    if (err != kOk)
+        return err;
+    if (out.done() != e.uncompressedSize)
+        return kErrBadData;
+    if (aes) {
+        in.holdBack(0);
+        uint8_t authCode[kAesAuthCodeSize];
+        if (!in.read(authCode, sizeof authCode, err))
+            return err;
+        uint8_t expected[kAesAuthCodeSize];
+        static_cast<AesDecryptor &>(*dec).cipher().finish(expected);
+        if (memcmp(expected, authCode, sizeof expected) != 0)
+            return kErrCrc;
+        // AE-2 leaves the CRC out (zero); AE-1 keeps it.
+        if (e.aesVersion == 1 && out.crc() != e.crc)
+            return kErrCrc;
+        return kOk;
+    }
+    if (out.crc() != e.crc)
+        return kErrCrc;
+    return kOk;
+}
+
+} // namespace kavo::unzip

@@ -1,0 +1,45 @@
+#pragma once
+// Decoding one member's data: decryption (traditional or WinZip AES),
+// inflation, and the checks that make the result trustworthy: the output must
+// be exactly the declared size (never more is produced), the CRC-32 and the
+// AES authentication code must match, and the data must lie inside the
+// archive without overlapping the next member.
+//
+// Members up to kWholeMemberLimit bytes are inflated in one go by libdeflate
+// into one buffer; larger ones stream through zlib in small pieces, so memory
+// stays bounded whatever the member size.
+#include "zipcore/CentralDirectory.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace kavo::unzip {
+
+inline constexpr uint64_t kWholeMemberLimit = 16u << 20;
+
+class OutputSink {
+public:
+    virtual ~OutputSink() = default;
+    // Announces the size before any data (lets the sink pre-size its file).
+    virtual void begin(uint64_t) {}
+    // False stops decoding with kErrWrite.
+    virtual bool write(const uint8_t *data, size_t size) = 0;
+};
+
+struct DecodeRequest {
+    zip::DiskSet *disks = nullptr;
+    const zip::CentralDirectory *dir = nullptr;
+    size_t index = 0;
+    const char *password = nullptr;       // null when no password is given
+    OutputSink *sink = nullptr;           // null: test only
+    // Progress in percent of the member; true stops decoding with kErrCancelled.
+    std::function<bool(int percent)> progress;
+};
+
+// Returns an EngineError: kOk, kErrNeedPassword, kErrBadPassword, kErrCrc,
+// kErrBadData, kErrOverlap, kErrBadCentralDir, kErrUnsupportedMethod,
+// kErrUnsupportedCrypt, kErrWrite, kErrCancelled, kErrDiskMissing, kErrNoMemory.
+int32_t decodeMember(const DecodeRequest &request);
+
+} // namespace kavo::unzip

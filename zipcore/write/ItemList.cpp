@@ -1,0 +1,255 @@
+// Item list parsing and expansion (see ItemList.h).
+#include "zipcore/write/ItemList.h"
+
+#include "engine/EngineContract.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <unordered_set>
+
+namespace kavo::zipwrite {
+
+using namespace kavo::engine;
+
+std::vector<std::string> splitItemList(const char *list)
+{
+    std::vector<std::string> items;
+    if (!list)
+        return items;
+    const char *p = list;
+    while (*p) {
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
+            ++p;
+        if (!*p)
+            break;
+        std::string item;
+        if (*p == '"') {
+            ++p;
+            while (*p && *p != '"')
+                item += *p++;
+            if (*p == '"')
+                ++p;
+        } else {
+            while (*p && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r')
+                item += *p++;
+        }
+        if (!item.empty())
+            items.push_back(std::move(item));
+    }
+    return items;
+}
+
+bool hasWildcards(const std::string &s) { return s.find_first_of("*?") != std::string::npos; }
+
+bool wildMatch(const std::string &pattern, const std::string &text)
+{
+    size_t p = 0, t = 0, star = std::string::npos, mark = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
+            ++p;
+            ++t;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = t;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            t = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+std::string memberNameOfPath(const std::string &absolutePath)
+{
+    std::string normal = std::filesystem::path(absolutePath).lexically_normal().generic_string();
+    size_t start = normal.find_first_not_of('/');
+    return start == std::string::npos ? std::string() : normal.substr(start);
+}
+
+bool statSource(const std::string &path, SourceFile &out)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    out.path = path;
+    out.directory = S_ISDIR(st.st_mode);
+    out.size = S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+    out.mode = st.st_mode;
+    out.mtime = st.st_mtim.tv_sec;
+    out.atime = st.st_atim.tv_sec;
+    return true;
+}
+
+namespace {
+
+class Expander {
+public:
+    explicit Expander(const ExpandOptions &o) : m_options(o) {}
+
+    ExpandResult result;
+
+    void addItem(const std::string &rawItem)
+    {
+        std::string item = std::filesystem::absolute(rawItem).lexically_normal().generic_string();
+        std::string folder, pattern;
+        size_t slash = item.rfind('/');
+        std::string last = item.substr(slash + 1);
+        if (last == "*.*" || last == "*" || last.empty()) {
+            folder = item.substr(0, slash);
+            pattern.clear();
+        } else if (hasWildcards(last)) {
+            folder = item.substr(0, slash);
+            pattern = last;
+        } else {
+            SourceFile f;
+            if (!statSource(item, f)) {
+                fail(kErrReadSource, item);
+                return;
+            }
+            if (f.directory) {
+                folder = item;
+            } else {
+                if (!S_ISREG(f.mode) || access(item.c_str(), R_OK) != 0) {
+                    fail(kErrReadSource, item);
+                    return;
+                }
+                addFile(std::move(f));
+                return;
+            }
+        }
+        if (folder.empty())
+            folder.push_back('/');
+        SourceFile dir;
+        if (!statSource(folder, dir) || !dir.directory) {
+            fail(kErrReadSource, folder);
+            return;
+        }
+        if (pattern.empty())
+            addDirectoryEntry(dir);
+        walk(folder, pattern, true);
+    }
+
+private:
+    void fail(int32_t code, const std::string &path)
+    {
+        if (result.error)
+            return;
+        result.error = code;
+        result.errorPath = path;
+    }
+
+    std::string nameFor(const SourceFile &f) const
+    {
+        std::string name;
+        if (m_options.noDirectoryNames)
+            name = std::filesystem::path(f.path).filename().string();
+        else
+            name = memberNameOfPath(f.path);
+        if (f.directory)
+            name += '/';
+        return name;
+    }
+
+    void addFile(SourceFile f)
+    {
+        f.name = nameFor(f);
+        if (f.name.empty() || f.name == "/")
+            return;
+        if (!m_names.insert(f.name).second) {
+            result.duplicates.push_back(f.path);
+            return;
+        }
+        result.files.push_back(std::move(f));
+    }
+
+    void addDirectoryEntry(const SourceFile &dir)
+    {
+        if (m_options.noDirectoryNames || m_options.noDirectoryEntries)
+            return;
+        addFile(dir);
+    }
+
+    void walk(const std::string &folder, const std::string &pattern, bool top)
+    {
+        if (result.error)
+            return;
+        DIR *d = opendir(folder.c_str());
+        if (!d) {
+            fail(kErrReadSource, folder);
+            return;
+        }
+        std::vector<std::string> names;
+        while (dirent *e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n == "." || n == "..")
+                continue;
+            if (n[0] == '.' && !m_options.includeHidden)
+                continue;
+            names.push_back(std::move(n));
+        }
+        closedir(d);
+        std::sort(names.begin(), names.end());
+        std::string base = folder == "/" ? std::string() : folder;
+        std::vector<SourceFile> subfolders;
+        for (const std::string &n : names) {
+            SourceFile f;
+            std::string path = base + "/" + n;
+            struct stat lst;
+            if (lstat(path.c_str(), &lst) != 0)
+                continue; // vanished while we looked
+            if (!statSource(path, f))
+                continue; // a dangling link names nothing to store
+            if (f.directory) {
+                // Folders reached through links are not entered: a link to an
+                // ancestor would never end.
+                if (m_options.recurse && !S_ISLNK(lst.st_mode))
+                    subfolders.push_back(std::move(f));
+                continue;
+            }
+            if (!S_ISREG(f.mode))
+                continue; // devices, pipes and sockets hold no data to store
+            if (!pattern.empty() && !wildMatch(pattern, n))
+                continue;
+            if (access(path.c_str(), R_OK) != 0) {
+                fail(kErrReadSource, path);
+                return;
+            }
+            addFile(std::move(f));
+        }
+        (void)top;
+        for (SourceFile &sub : subfolders) {
+            if (pattern.empty())
+                addDirectoryEntry(sub);
+            walk(sub.path, pattern, false);
+            if (result.error)
+                return;
+        }
+    }
+
+    ExpandOptions m_options;
+    std::unordered_set<std::string> m_names;
+};
+
+} // namespace
+
+ExpandResult expandItems(const std::vector<std::string> &items, const ExpandOptions &options)
+{
+    Expander ex(options);
+    for (const std::string &item : items) {
+        ex.addItem(item);
+        if (ex.result.error)
+            break;
+    }
+    return std::move(ex.result);
+}
+
+} // namespace kavo::zipwrite

@@ -1,0 +1,37 @@
+#pragma once
+// Results of kvzip beyond the shared engine codes of engine/EngineContract.h.
+//
+// kvzip returns one of the EngineError values or one of these; message 13
+// carries the same number in p1 (except a spanned archive, which is reported
+// with kSpannedNoUpdate, 277, and returns kErrSpanned), and message 11 ends
+// every action with p1 = the result (kEndCancelledZip, 9, after a cancel).
+//
+// Codes kvzip uses:
+//   kOk                   0  done
+//   kErrBadBlock          1  null block, or structSize is not this library's block
+//   kErrBadAction         2  action other than 2 (delete), 3 (update), 4 (add)
+//   kErrNoArchiveName     3  lpszZipFile missing or empty
+//   kErrOpenArchive       4  the existing archive cannot be opened or read
+//   kErrNotZip            5  the existing file is not a ZIP archive
+//   kErrBadCentralDir     6  the existing archive's directory is damaged
+//   kErrBadPassword      12  EncryptFlag with a password that is not plain ASCII
+//   kErrWrite            17  the new archive cannot be written
+//   kErrNoDestination    18  the archive's folder does not exist
+//   kErrNoMatch          19  delete: no member matches the list
+//   kErrCancelled        20  a callback asked to stop (message 11 then has p1 = 9)
+//   kErrDiskMissing      21  a disk of a multi-disk set could not be had
+//   kErrNoMemory         22  an allocation failed
+//   kErrSpanned          26  the archive spans disks and cannot be changed
+//   kErrNoFiles          27  add: the item list names nothing to store
+//   kErrReadSource       28  a file of the item list is missing or cannot be read
+//   kErrUnsupportedOption 40 a flag, option or string this library does not implement
+//   kErrDiskFull         41  the destination volume is full
+
+#include "engine/EngineContract.h"
+
+namespace kavo::zipwrite {
+
+inline constexpr int32_t kErrUnsupportedOption = 40;
+inline constexpr int32_t kErrDiskFull = 41;
+
+} // namespace kavo::zipwrite

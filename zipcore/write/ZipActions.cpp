@@ -1,0 +1,462 @@
+// Delete, update and add (see ZipActions.h).
+//
+// Every action writes a complete new archive: members kept from the old one
+// are copied byte for byte, new and refreshed ones come from the compression
+// pipeline. The new archive replaces the old one only once it is complete and
+// on the disk, so a failed or cancelled action leaves the old archive as it
+// was. A cancelled creation keeps the members finished so far.
+#include "zipcore/write/ZipActions.h"
+
+#include "platform/core/Volumes.h"
+#include "zipcore/write/ArchiveWriter.h"
+#include "zipcore/write/CompressPipeline.h"
+#include "zipcore/write/ExistingArchive.h"
+#include "zipcore/write/ItemList.h"
+#include "zipcore/write/SpanSink.h"
+#include "zipcore/write/WriteErrors.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <unordered_map>
+
+namespace kavo::zipwrite {
+
+using namespace kavo::engine;
+
+namespace {
+
+struct Op {
+    bool copy = false;   // a member of the old archive, else a new source
+    size_t index = 0;    // into the old members or the sources
+};
+
+std::string folderOf(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool isDirectory(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::string absolute(const std::string &path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd))
+        return path;
+    return std::string(cwd) + "/" + path;
+}
+
+int32_t openFailure(ZipSession &s, int32_t rc, const std::string &path)
+{
+    switch (rc) {
+    case kErrSpanned:
+        s.ask(kMsgError, kMbOk | kMbIconHand, kSpannedNoUpdate, 0, "A multi-disk archive cannot be changed", path);
+        return kErrSpanned;
+    case kErrNotZip:
+        return s.fail(rc, "The file is not a ZIP archive", path);
+    case kErrBadCentralDir:
+        return s.fail(rc, "The archive is damaged", path);
+    default:
+        return s.fail(rc, "The archive cannot be read", path);
+    }
+}
+
+int32_t sinkFailure(ZipSession &s, const ArchiveSink &sink, const std::string &path)
+{
+    int32_t code = sink.error() ? sink.error() : kErrWrite;
+    if (code == kErrDiskFull)
+        return s.fail(code, "The disk is full", path);
+    if (code == kErrCancelled)
+        return code;
+    if (code == kErrDiskMissing)
+        return s.fail(code, "The next disk was not inserted", path);
+    return s.fail(code, "The archive cannot be written", path);
+}
+
+// Writes the archive the ops describe and commits it. keepOnCancel: a cancel
+// still ends the archive with the members done so far (a new archive).
+int32_t writeArchive(ZipSession &s, ArchiveSink &sink, const ExistingArchive *old, const std::vector<Op> &ops,
+                     const std::vector<SourceFile> &sources, bool keepOnCancel)
+{
+    const ZipRequest &req = s.request();
+    const std::vector<ExistingMember> *oldMembers = old ? &old->members() : nullptr;
+    uint64_t total = 0;
+    std::vector<size_t> toCompress;
+    for (const Op &op : ops) {
+        if (op.copy) {
+            total += (*oldMembers)[op.index].end - (*oldMembers)[op.index].start;
+        } else {
+            total += sources[op.index].size;
+            if (!sources[op.index].directory)
+                toCompress.push_back(op.index);
+        }
+    }
+    auto percentOf = [&](uint64_t done) { return total ? int(done * 100 / total) : 100; };
+
+    CompressPipeline pipeline(sources, toCompress, req.level, req.password);
+    ArchiveWriter writer(sink);
+    if (old && old->prefixLength() && !writer.copyPrefix(old->fd(), old->prefixLength())) {
+        sink.abandon();
+        return sinkFailure(s, sink, req.zipFile);
+    }
+
+    uint64_t done = 0;
+    int32_t failure = kOk;
+    std::string failurePath;
+    for (size_t i = 0; i < ops.size() && !failure && !s.cancelled(); ++i) {
+        const Op &op = ops[i];
+        if (op.copy) {
+            // Members that lie side by side in the old archive go in one copy.
+            std::vector<const ExistingMember *> run{&(*oldMembers)[op.index]};
+            while (i + 1 < ops.size() && ops[i + 1].copy &&
+                   (*oldMembers)[ops[i + 1].index].start == run.back()->end)
+                run.push_back(&(*oldMembers)[ops[++i].index]);
+            if (s.major(run.front()->name, percentOf(done)))
+                break;
+            if (!writer.copyRange(old->fd(), run.front()->start, run.back()->end, run)) {
+                failure = -1;
+                break;
+            }
+            done += run.back()->end - run.front()->start;
+            continue;
+        }
+        const SourceFile &f = sources[op.index];
+        if (s.major(f.path, percentOf(done)) || s.minor(f.name, 0))
+            break;
+        if (f.directory) {
+            if (!writer.writeFolder(f))
+                failure = -1;
+            continue;
+        }
+        const MemberPlan &plan = pipeline.plan(op.index);
+        CompressJob job;
+        CompressResult result;
+        if (!plan.chunked) {
+            if (!pipeline.next(job, result)) {
+                failure = kErrInternal;
+                break;
+            }
+            if (result.error) {
+                failure = result.error;
+                failurePath = f.path;
+                break;
+            }
+            if (!writer.writeWhole(f, result)) {
+                failure = -1;
+                break;
+            }
+            done += f.size;
+            s.minor(f.name, 100);
+            continue;
+        }
+        if (!writer.beginStream(f, plan, req.password)) {
+            failure = -1;
+            break;
+        }
+        for (size_t c = 0; c < plan.chunks; ++c) {
+            if (!pipeline.next(job, result)) {
+                failure = kErrInternal;
+                break;
+            }
+            if (result.error) {
+                failure = result.error;
+                failurePath = f.path;
+                break;
+            }
+            if (!writer.streamChunk(result)) {
+                failure = -1;
+                break;
+            }
+            done += result.inputLength;
+            if (s.minor(f.name, int((c + 1) * 100 / plan.chunks)))
+                break;
+        }
+        if (failure)
+            break;
+        if (s.cancelled()) {
+            writer.dropStream();
+            break;
+        }
+        if (!writer.endStream())
+            failure = -1;
+    }
+    pipeline.stop();
+
+    // A creation cancelled before its first member was done leaves no file.
+    if (failure == 0 && s.cancelled() && (!keepOnCancel || writer.memberCount() == 0)) {
+        sink.abandon();
+        return kErrCancelled;
+    }
+    if (failure == 0) {
+        if (writer.finish(old ? old->comment() : std::string()) && sink.commit()) {
+            if (s.cancelled())
+                return kErrCancelled;
+            s.major(req.zipFile, 100);
+            return kOk;
+        }
+        failure = -1;
+    }
+    sink.abandon();
+    if (failure == -1)
+        return sinkFailure(s, sink, req.zipFile);
+    if (failure == kErrReadSource)
+        return s.fail(failure, "A file to add cannot be read", failurePath);
+    if (failure == kErrNoMemory)
+        return s.fail(failure, "Out of memory", failurePath);
+    return s.fail(failure, "Internal error", failurePath);
+}
+
+int32_t checkArchiveName(ZipSession &s, bool folderMayFollow = false)
+{
+    const std::string &zip = s.request().zipFile;
+    if (zip.empty())
+        return s.fail(kErrNoArchiveName, "No archive was named");
+    if (!folderMayFollow && !isDirectory(folderOf(absolute(zip))))
+        return s.fail(kErrNoDestination, "The archive's folder does not exist", folderOf(absolute(zip)));
+    return kOk;
+}
+
+int32_t openExisting(ZipSession &s, ExistingArchive &old)
+{
+    const std::string &zip = s.request().zipFile;
+    if (!exists(zip))
+        return s.fail(kErrOpenArchive, "The archive does not exist", zip);
+    int32_t rc = old.open(zip);
+    return rc == kOk ? kOk : openFailure(s, rc, zip);
+}
+
+int32_t commitWithFileSink(ZipSession &s, const ExistingArchive *old, const std::vector<Op> &ops,
+                           const std::vector<SourceFile> &sources, bool keepOnCancel)
+{
+    // An archive reached through a symbolic link is replaced where it lies,
+    // and the link stays.
+    std::string target = absolute(s.request().zipFile);
+    if (char *real = realpath(target.c_str(), nullptr)) {
+        target = real;
+        free(real);
+    }
+    FileSink sink;
+    if (!sink.open(target))
+        return sinkFailure(s, sink, s.request().zipFile);
+    return writeArchive(s, sink, old, ops, sources, keepOnCancel);
+}
+
+// Whether the file is the last disk of a multi-disk set (its end record names
+// a disk after the first).
+bool isLaterDisk(const std::string &path)
+{
+    ExistingArchive probe;
+    int32_t rc = probe.open(path);
+    if (rc != kErrSpanned)
+        return false;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    unsigned char sig[4] = {};
+    size_t n = fread(sig, 1, 4, f);
+    fclose(f);
+    return !(n == 4 && get32(sig) == kSigSpanned);
+}
+
+// Before a set is written over a disk that holds a later disk of a set of the
+// same name, the user is asked for the first disk (message 10).
+int32_t waitForFirstDisk(ZipSession &s, const std::string &target)
+{
+    while (exists(target) && isLaterDisk(target)) {
+        int32_t answer = s.ask(kMsgNotFirstDisk, kMbOkCancel | kMbIconExclamation, 0, 0,
+                               "This is not the first disk of the set", target);
+        if (answer != kAnswerOk) {
+            s.cancel();
+            return kErrCancelled;
+        }
+    }
+    return kOk;
+}
+
+bool sameFile(const std::string &a, const struct stat &b)
+{
+    struct stat st;
+    return stat(a.c_str(), &st) == 0 && st.st_dev == b.st_dev && st.st_ino == b.st_ino;
+}
+
+} // namespace
+
+int32_t runDelete(ZipSession &s)
+{
+    if (int32_t rc = checkArchiveName(s))
+        return rc;
+    ExistingArchive old;
+    if (int32_t rc = openExisting(s, old))
+        return rc;
+    std::vector<std::string> patterns = splitItemList(s.request().itemList);
+    for (std::string &p : patterns)
+        while (!p.empty() && p[0] == '/')
+            p.erase(0, 1);
+    std::vector<Op> ops;
+    size_t removed = 0;
+    const auto &members = old.members();
+    for (size_t i = 0; i < members.size(); ++i) {
+        bool hit = false;
+        for (const std::string &p : patterns)
+            if (wildMatch(p, members[i].name) || members[i].name == p + "/") {
+                hit = true;
+                break;
+            }
+        if (hit)
+            ++removed;
+        else
+            ops.push_back({true, i});
+    }
+    if (removed == 0)
+        return s.fail(kErrNoMatch, "No member matches the list", s.request().itemList ? s.request().itemList : "");
+    std::vector<SourceFile> none;
+    return commitWithFileSink(s, &old, ops, none, false);
+}
+
+int32_t runUpdate(ZipSession &s)
+{
+    if (int32_t rc = checkArchiveName(s))
+        return rc;
+    ExistingArchive old;
+    if (int32_t rc = openExisting(s, old))
+        return rc;
+    const auto &members = old.members();
+    std::unordered_map<size_t, size_t> replaced; // member index -> source index
+    std::vector<SourceFile> sources;
+    for (std::string item : splitItemList(s.request().itemList)) {
+        // Stored names are paths from the root without the leading '/', and
+        // that is where the current file is looked for.
+        while (!item.empty() && item[0] == '/')
+            item.erase(0, 1);
+        bool matched = false;
+        for (size_t i = 0; i < members.size(); ++i) {
+            const ExistingMember &m = members[i];
+            if (m.name.empty() || m.name.back() == '/')
+                continue;
+            if (hasWildcards(item) ? !wildMatch(item, m.name) : m.name != item)
+                continue;
+            matched = true;
+            if (replaced.count(i))
+                continue;
+            SourceFile f;
+            if (!statSource("/" + m.name, f) || f.directory) {
+                s.notice("No current file for this member; it is kept as it is", m.name);
+                continue;
+            }
+            if (access(f.path.c_str(), R_OK) != 0)
+                return s.fail(kErrReadSource, "A file to add cannot be read", f.path);
+            int64_t stored = m.mtime + (m.exactTime ? 0 : 1);
+            if (f.mtime <= stored)
+                continue; // not newer than the member
+            f.name = m.name;
+            replaced[i] = sources.size();
+            sources.push_back(std::move(f));
+        }
+        if (!matched)
+            s.notice("No member of this name to update", item);
+    }
+    if (sources.empty())
+        return kOk; // everything is current: the archive stays untouched
+    std::vector<Op> ops;
+    for (size_t i = 0; i < members.size(); ++i) {
+        auto it = replaced.find(i);
+        ops.push_back(it == replaced.end() ? Op{true, i} : Op{false, it->second});
+    }
+    return commitWithFileSink(s, &old, ops, sources, false);
+}
+
+int32_t runAdd(ZipSession &s)
+{
+    const ZipRequest &req = s.request();
+    // A set on a removable volume may wait for its disk, which then gets the
+    // archive's folder; elsewhere the folder must exist.
+    const bool spanning = req.multiVolume && !req.zipFile.empty() &&
+                          kavo::platform::GetDriveKind(absolute(req.zipFile)) == kavo::platform::DRIVE_REMOVABLE;
+    if (int32_t rc = checkArchiveName(s, spanning))
+        return rc;
+    ExpandOptions options;
+    options.recurse = req.recurse;
+    options.noDirectoryNames = req.noDirectoryNames;
+    options.noDirectoryEntries = req.noDirectoryEntries;
+    options.includeHidden = req.includeHidden;
+    ExpandResult expanded = expandItems(splitItemList(req.itemList), options);
+    if (expanded.error)
+        return s.fail(kErrReadSource, "A file to add is missing or cannot be read", expanded.errorPath);
+    for (const std::string &dup : expanded.duplicates)
+        s.notice("Left out: another file has the same name in the archive", dup);
+
+    const std::string target = absolute(req.zipFile);
+    if (spanning) {
+        if (int32_t rc = waitForFirstDisk(s, target))
+            return rc;
+    }
+    bool replacing = exists(target);
+    struct stat targetStat {};
+    if (replacing)
+        stat(target.c_str(), &targetStat);
+    std::vector<SourceFile> sources;
+    for (SourceFile &f : expanded.files) {
+        if (replacing && !f.directory && sameFile(f.path, targetStat))
+            continue; // the archive never holds itself
+        sources.push_back(std::move(f));
+    }
+    if (sources.empty())
+        return s.fail(kErrNoFiles, "Nothing to add");
+
+    if (!replacing) {
+        std::vector<Op> ops;
+        for (size_t i = 0; i < sources.size(); ++i)
+            ops.push_back({false, i});
+        if (spanning) {
+            SpanSink sink(s);
+            if (!sink.open(target))
+                return sinkFailure(s, sink, target);
+            return writeArchive(s, sink, nullptr, ops, sources, true);
+        }
+        return commitWithFileSink(s, nullptr, ops, sources, true);
+    }
+
+    ExistingArchive old;
+    if (int32_t rc = openExisting(s, old))
+        return rc;
+    std::unordered_map<std::string, size_t> byName;
+    for (size_t i = 0; i < sources.size(); ++i)
+        byName.emplace(sources[i].name, i);
+    std::vector<Op> ops;
+    std::vector<bool> placed(sources.size(), false);
+    const auto &members = old.members();
+    for (size_t i = 0; i < members.size(); ++i) {
+        auto it = byName.find(members[i].name);
+        if (it == byName.end()) {
+            ops.push_back({true, i});
+        } else if (!placed[it->second]) {
+            // A file of the same name replaces the member where it stands.
+            ops.push_back({false, it->second});
+            placed[it->second] = true;
+        }
+    }
+    for (size_t i = 0; i < sources.size(); ++i)
+        if (!placed[i])
+            ops.push_back({false, i});
+    return commitWithFileSink(s, &old, ops, sources, false);
+}
+
+} // namespace kavo::zipwrite

@@ -1,0 +1,66 @@
+#pragma once
+// One kvzip call: the request decoded from the block, and the way back to
+// the caller (progress, questions, notices, cancellation). Every callback
+// runs on the caller's thread.
+
+#include "engine/EngineContract.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kavo::zipwrite {
+
+struct ZipRequest {
+    int32_t action = 0;
+    std::string zipFile;
+    const char *itemList = nullptr;
+    int level = 5;
+    bool recurse = false;
+    bool noDirectoryNames = false;
+    bool noDirectoryEntries = false;
+    bool includeHidden = false;
+    bool quiet = false;
+    bool minorCancel = false;
+    bool encrypt = false;        // with a non-empty password
+    std::string password;
+    bool multiVolume = false;
+    bool wipe = false;
+    bool wipeSubfolders = false;
+    bool wipeHidden = false;
+};
+
+class ZipSession {
+public:
+    explicit ZipSession(const kavo::engine::ZipBlock &block);
+
+    // Decodes the block into request(); returns kOk or the code of the first
+    // flag, option or string this library does not implement (with its name
+    // in unsupportedName()).
+    int32_t decode();
+    const ZipRequest &request() const { return m_request; }
+    const std::string &unsupportedName() const { return m_unsupported; }
+
+    // Progress; true when the caller asked to stop (the minor callback's
+    // answer counts only with ZSO_MINORCANCEL).
+    bool major(const std::string &item, int percent);
+    bool minor(const std::string &item, int percent);
+    bool cancelled() const { return m_cancelled; }
+    void cancel() { m_cancelled = true; }
+
+    int32_t ask(uint32_t msgId, uint32_t mbType, int32_t p1, int32_t p2, const std::string &text1 = {},
+                const std::string &text2 = {});
+    // Message 12, unless QuietFlag.
+    void notice(const std::string &text, const std::string &path = {});
+    // Message 13 with the code; returns the code.
+    int32_t fail(int32_t code, const std::string &text, const std::string &path = {});
+    // Message 11, with p1 = 9 after a cancel.
+    void end(int32_t result);
+
+private:
+    const kavo::engine::ZipBlock &m_block;
+    ZipRequest m_request;
+    std::string m_unsupported;
+    bool m_cancelled = false;
+};
+
+} // namespace kavo::zipwrite
