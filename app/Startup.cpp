@@ -25,6 +25,10 @@
 
 using namespace Wizard;
 
+// The window's pictures and help pages live in this static library; Qt only
+// registers such resources when asked.
+static void initResources() { Q_INIT_RESOURCE(resources); }
+
 void Wizard::Reset()
 {
     TempDir.clear();
@@ -53,6 +57,7 @@ TfrmKavo::TfrmKavo(QWidget *parent)
       ui(std::make_unique<Ui::KavoForm>())
 {
     Wizard::Reset();
+    initResources();
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmKavo"));
     setWindowTitle(Texts::WindowTitle);

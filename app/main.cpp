@@ -1,17 +1,32 @@
 #include "app/KavoForm.h"
 
 #include "framework/Application.h"
+#include "shell/ShellItemData.h"
 #include "support/GetAppInst.h"
+
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
-    // Before anything else: whether another copy was running at our start.
+    // The support units first, in this order: the folder trees' records,
+    // then whether another copy was running at our start.
+    InitializeSystemTreeViewUnit();
     DetectPreviousInstance(argv[0]);
     KavoApplication app(argc, argv);
     Application().Title = QStringLiteral("Kavo Wizard");
     QApplication::setApplicationDisplayName(Application().Title);
     QApplication::setDesktopFileName(QStringLiteral("kavo32"));
-    TfrmKavo frmKavo;
-    frmKavo.show();
-    return app.exec();
+    int exitCode = 0;
+    {
+        TfrmKavo frmKavo;
+        frmKavo.show();
+        exitCode = app.exec();
+    }
+    // Every folder tree is gone now; a record still alive is a leak.
+    try {
+        FinalizeSystemTreeViewUnit();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "kavo32: %s\n", error.what());
+    }
+    return exitCode;
 }

@@ -6,7 +6,7 @@
 #
 #   bench/run.sh [BUILD_DIR] [PART...]     (default build folder: build)
 #
-# BENCH_REPS (default 3) sets how many times each command runs; medians are
+# BENCH_REPS sets how many times each command runs (each part has its own default); medians are
 # reported, as ratios against the peers, with peak memory.
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/.."

@@ -6,9 +6,13 @@
 
 namespace kavo::shell {
 
+// Remembers only the widget's own setting: a parent that has updates off for
+// a moment (a stacked widget switching pages does) must not leave this widget
+// switched off for good once the parent turns them back on.
 class UpdateBracket {
 public:
-    explicit UpdateBracket(QWidget *widget) : m_widget(widget), m_was(widget->updatesEnabled())
+    explicit UpdateBracket(QWidget *widget)
+        : m_widget(widget), m_was(!widget->testAttribute(Qt::WA_ForceUpdatesDisabled))
     {
         m_widget->setUpdatesEnabled(false);
     }

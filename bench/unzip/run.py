@@ -10,7 +10,7 @@ Corpora (built once under bench/out/unzip/corpus, archives made with zip -6):
   random  100 MB of random bytes (stored by zip)
   tiny    100,000 tiny members (and a 25,000-member cut, to show that
           extracting member by member is linear in the count)
-Each command runs BENCH_REPS times (default 3) on a warm cache; the median
+Each command runs BENCH_REPS times (default 5), the tools taking turns, on a warm cache; the median
 time is reported as a ratio to unzip (below 1 = faster than unzip), and peak
 memory as the maximum resident set size."""
 import os
@@ -26,7 +26,7 @@ import zipfile
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
 BUILD = BUILD if os.path.isabs(BUILD) else os.path.join(ROOT, BUILD)
-REPS = int(os.environ.get("BENCH_REPS", "3"))
+REPS = int(os.environ.get("BENCH_REPS", "5"))
 OUT = os.path.join(ROOT, "bench", "out", "unzip")
 CORPUS = os.path.join(OUT, "corpus")
 WORK = os.path.join(OUT, "work")
@@ -99,33 +99,48 @@ def make_corpora():
                     z.writestr("t/%03d/%06d.txt" % (i // 1000, i), "member %d\n" % i)
 
 
-def measure(cmd, setup=None):
-    """Median wall time and peak RSS (KiB) of a command over REPS runs.
+def run_once(cmd, setup=None):
+    """Wall time and peak RSS (KiB) of one run of a command.
 
     Peak memory comes from /usr/bin/time (%M): a child forked from this
     Python process would inherit Python's own high-water mark."""
-    times, peaks = [], []
+    if setup:
+        setup()
     report = os.path.join(OUT, "time.txt")
+    start = time.perf_counter()
+    proc = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report, "sh", "-c", cmd],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    elapsed = time.perf_counter() - start
+    if proc.returncode not in (0, 1):
+        raise RuntimeError("command failed (%s): %s" % (proc.returncode, cmd))
+    return elapsed, int(open(report).read().split()[-1])
+
+
+def measure_side_by_side(commands, setup=None):
+    """Runs the tools in turn, REPS rounds, so that a change in the machine's
+    load hits every tool alike. Returns {tool: (median seconds, peak KiB)}."""
+    samples = {tool: [] for tool, _ in commands}
     for _ in range(REPS):
-        if setup:
-            setup()
-        start = time.perf_counter()
-        proc = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report, "sh", "-c", cmd],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        elapsed = time.perf_counter() - start
-        if proc.returncode not in (0, 1):
-            raise RuntimeError("command failed (%s): %s" % (proc.returncode, cmd))
-        times.append(elapsed)
-        peaks.append(int(open(report).read().split()[-1]))
-    return statistics.median(times), max(peaks)
+        for tool, cmd in commands:
+            samples[tool].append(run_once(cmd, setup))
+    return {tool: (statistics.median(t for t, _ in s), max(m for _, m in s)) for tool, s in samples.items()}
+
+
+def measure(cmd, setup=None):
+    runs = [run_once(cmd, setup) for _ in range(REPS)]
+    return statistics.median(t for t, _ in runs), max(m for _, m in runs)
 
 
 def fresh(dest):
     def setup():
+        # Remove the last run's files and let the file system settle (the
+        # journal and discards of the removal must not be charged to the next tool).
         if os.path.exists(dest):
             subprocess.run(["chmod", "-R", "u+rwx", dest], stderr=subprocess.DEVNULL)
-            shutil.rmtree(dest)
+            subprocess.run(["rm", "-rf", dest], check=True)
         os.makedirs(dest)
+        subprocess.run(["sync"])
+        time.sleep(0.5)
     return setup
 
 
@@ -168,10 +183,7 @@ def main():
     for corpus in ["small", "large", "random", "tiny"]:
         zip_path = os.path.join(CORPUS, corpus + ".zip")
         for action, commands in tools(zip_path, dest).items():
-            row = {}
-            for tool, cmd in commands:
-                setup = fresh(dest) if action == "extract" else None
-                row[tool] = measure(cmd, setup)
+            row = measure_side_by_side(commands, fresh(dest) if action == "extract" else None)
             base = row["unzip"][0]
             results[(corpus, action)] = row
             print("%-8s %-8s %10.2f %10.2f %10.2f %10.2f   %s" % (

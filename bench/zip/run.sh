@@ -10,6 +10,7 @@
 # median of BENCH_REPS runs (default 3). Peak memory is the maximum resident
 # set size. Figures are printed as ratios to zip -6: elapsed time, and CPU
 # time (user + system) too, which stays meaningful on a busy machine.
+# BENCH_PARTS="create changes" picks the parts (default both).
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/../.."
 ROOT=$PWD
@@ -77,6 +78,8 @@ measure() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 
+PARTS=${BENCH_PARTS:-create changes}
+if [[ " $PARTS " == *" create "* ]]; then
 make_corpora
 printf '%-8s %-8s %8s %8s %8s %8s %11s %8s %8s\n' corpus tool seconds vs_zip6 cpu_s vs_zip6 bytes size_vs peak_MiB
 for corpus in small bin large random; do
@@ -100,6 +103,8 @@ for corpus in small bin large random; do
     done
     unset T S M C
 done
+fi
+[[ " $PARTS " == *" changes "* ]] || exit 0
 
 # Update and delete of one member in a 1 GiB archive (stored random data and
 # a small text file), members named by their path from the root.

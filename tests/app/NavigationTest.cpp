@@ -315,3 +315,13 @@ TEST_F(FormTest, DoubleClickOnAJobActsAtOnce)
     QTest::mouseDClick(ui().CreateArchiveOption, Qt::LeftButton);
     EXPECT_EQ(page(), "AddToZip");
 }
+
+// The folder trees switch updates off while they fill; a page switch (which
+// turns the notebook's updates off for a moment) must not leave them blank.
+TEST_F(FormTest, FolderTreesPaintAfterTheirPageIsShown)
+{
+    go("GetZip");
+    EXPECT_TRUE(ui().SysTree1->updatesEnabled());
+    go("DestFolder");
+    EXPECT_TRUE(ui().SysTree2->updatesEnabled());
+}

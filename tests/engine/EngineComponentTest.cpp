@@ -137,18 +137,18 @@ TEST(UnzipFile, ExecuteGuardsAndBlock)
     u.lpszZipFile().SetText(nullptr);
     EXPECT_TRUE(u.Execute(uaVersion));
     const UnzipBlock &b = u.Block();
-    EXPECT_EQ(b.structSize, kUnzipBlockSize);
-    EXPECT_EQ(b.action, uaVersion);
-    EXPECT_EQ(b.recurseFlag, 1);
+    EXPECT_EQ(+b.structSize, kUnzipBlockSize);
+    EXPECT_EQ(+b.action, uaVersion);
+    EXPECT_EQ(+b.recurseFlag, 1);
     EXPECT_EQ(b.freshenFlag + b.updateFlag + b.overWriteFlag + b.quietFlag + b.testFlag + b.noDirectoryNamesFlag +
                   b.noDirectoryItemsFlag + b.diagnosticFlag + b.lf2crlfFlag + b.decryptFlag,
               0);
-    EXPECT_EQ(b.subOptions, 0x0003);
-    EXPECT_EQ(b.index, 5);
-    EXPECT_EQ(b.lpszZipFile, nullptr);
-    EXPECT_EQ(b.lpItemInfo, u.ItemInfo());
-    EXPECT_EQ(b.majorUserData, &u);
-    EXPECT_EQ(b.messageCallback, reinterpret_cast<void *>(&TEngineComponent::MessageCallbackBridge));
+    EXPECT_EQ(+b.subOptions, 0x0003);
+    EXPECT_EQ(+b.index, 5);
+    EXPECT_EQ(+b.lpszZipFile, nullptr);
+    EXPECT_EQ(+b.lpItemInfo, u.ItemInfo());
+    EXPECT_EQ(+b.majorUserData, &u);
+    EXPECT_EQ(+b.messageCallback, reinterpret_cast<void *>(&TEngineComponent::MessageCallbackBridge));
     EXPECT_EQ(u.ReturnCount, 100);
 
     // Code 6 sizes the return buffer from ReturnCount.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace kavo::reg;
 using namespace std::string_view_literals;
 
@@ -274,6 +276,65 @@ TEST(RegistryFormat, ControlCharactersAreNoNames)
     EXPECT_FALSE(SplitKeyPath("SOFTWARE\\a\rb", &path));
     EXPECT_TRUE(SplitKeyPath("\\\\SOFTWARE\\\\Velmar\\Kavo32\\", &path));
     EXPECT_EQ(path, (KeyPath{"SOFTWARE", "Velmar", "Kavo32"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Random trees with awkward names and every kind of data survive a write and a read.
+TEST(RegistryFormat, RandomTreesSurviveARoundTrip)
+{
+    std::mt19937 random(20240611);
+    const std::vector<std::string> pieces = {"a", "Z", "0", " ", "\"", "[", "]", "@", "=", ";", "-", ",", "ü",
+                                             "ß", "Ж", "€", "😀", "hex:", "dword:", "\\"};
+    auto name = [&](bool allowBackslash) {
+        std::string s;
+        const int n = static_cast<int>(random() % 6);
+        for (int i = 0; i < n; ++i) {
+            const std::string &p = pieces[random() % pieces.size()];
+            if (p == "\\" && !allowBackslash)
+                continue;
+            s += p;
+        }
+        return s;
+    };
+    for (int round = 0; round < 200; ++round) {
+        RegKey root;
+        const int keys = static_cast<int>(random() % 5);
+        for (int k = 0; k < keys; ++k) {
+            KeyPath path;
+            const int depth = 1 + static_cast<int>(random() % 3);
+            for (int d = 0; d < depth; ++d) {
+                std::string component = name(false);
+                if (component.empty())
+                    component = "k";
+                path.push_back(component);
+            }
+            RegKey *key = root.Create(path);
+            const int values = static_cast<int>(random() % 4);
+            for (int v = 0; v < values; ++v) {
+                ValueEntry e{name(true), static_cast<DWORD>(random() % 12), {}};
+                const int size = static_cast<int>(random() % 40);
+                if (e.type == REG_SZ && random() % 2) {
+                    std::string text = name(true);
+                    e.data.assign(text.begin(), text.end());
+                    e.data.push_back(0);
+                } else {
+                    for (int i = 0; i < size; ++i)
+                        e.data.push_back(static_cast<BYTE>(random()));
+                }
+                key->SetValue(e);
+            }
+        }
+        if (random() % 3 == 0)
+            root.SetValue({"", REG_DWORD, {1, 2, 3, 4}});
+
+        const std::string text = FormatRegText(root, kRoot);
+        ParseResult parsed = ParseRegText(text, kRoot);
+        ASSERT_TRUE(parsed.root.has_value()) << parsed.error << "\n" << text;
+        EXPECT_EQ(FormatRegText(*parsed.root, kRoot), text) << "round " << round;
+    }
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ TEST_P(Interop, ListsAndExtractsByteForByte)
     ASSERT_TRUE(byName.count("src/ünï 名.txt"));
     EXPECT_EQ(c.password != nullptr, (byName["src/a.txt"].attributes & kAttrEncrypted) != 0);
     EXPECT_STREQ(byName["src/b/"].fileName, "src/b/");
-    EXPECT_EQ(byName["src/b/"].attributes & 0xff, kAttrFolderMember);
+    EXPECT_EQ(+byName["src/b/"].attributes & 0xff, kAttrFolderMember);
 
     // One call per member, as the wizard extracts.
     const fs::path out = work / "out";
@@ -208,12 +208,12 @@ TEST(Interop, PythonZipfileArchives)
     const auto items = h.list(zip);
     ASSERT_EQ(items.size(), 6u);
     EXPECT_STREQ(items[0].fileName, "stored.txt");
-    EXPECT_EQ(items[0].method, 0);
+    EXPECT_EQ(+items[0].method, 0);
     EXPECT_STREQ(items[1].fileName, "deflated.txt");
-    EXPECT_EQ(items[1].method, 8);
+    EXPECT_EQ(+items[1].method, 8);
     EXPECT_STREQ(items[1].dateTime, "2021-01-02 03:04");
-    EXPECT_EQ(items[2].uncompressedSize, 0);
-    EXPECT_EQ(items[3].attributes, kAttrFolderMember);
+    EXPECT_EQ(+items[2].uncompressedSize, 0);
+    EXPECT_EQ(+items[3].attributes, kAttrFolderMember);
     EXPECT_STREQ(items[5].fileName, "ünïcødé/名前.txt");
     EXPECT_TRUE(items[5].memberFlags & kItemUtf8Name);
     ASSERT_TRUE(h.extractSpec(zip, "*.*", (work / "out").string())) << h.unzip.ErrorCode;

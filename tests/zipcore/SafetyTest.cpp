@@ -197,7 +197,7 @@ TEST_F(Crafted, TimesAttributesAndPrefix)
     localtime_r(&t, &tm);
     strftime(expected, sizeof expected, "%Y-%m-%d %H:%M", &tm);
     EXPECT_STREQ(items[0].dateTime, expected);
-    EXPECT_EQ(items[1].attributes, 0x21);
+    EXPECT_EQ(+items[1].attributes, 0x21);
     TempDir out;
     ASSERT_TRUE(h.extractSpec(zip("times.zip"), "*.*", out.str()));
     struct stat st {};
@@ -219,7 +219,7 @@ TEST_F(Crafted, SizesAboveFourGiBKeepTheirHighHalves)
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].uncompressedSizeFull(), 5ull << 30);
     EXPECT_EQ(items[0].compressedSizeFull(), 3ull << 30);
-    EXPECT_EQ(items[0].uncompressedSizeHigh, 1u);
+    EXPECT_EQ(+items[0].uncompressedSizeHigh, 1u);
     EXPECT_TRUE(items[0].memberFlags & kItemZip64);
     // The data is not there: refused without trying to allocate 5 GiB.
     TempDir out;

@@ -135,7 +135,7 @@ public:
         }
         if (pattern.empty())
             addDirectoryEntry(dir);
-        walk(folder, pattern, true);
+        walk(folder, pattern);
     }
 
 private:
@@ -178,7 +178,7 @@ private:
         addFile(dir);
     }
 
-    void walk(const std::string &folder, const std::string &pattern, bool top)
+    void walk(const std::string &folder, const std::string &pattern)
     {
         if (result.error)
             return;
@@ -225,11 +225,10 @@ private:
             }
             addFile(std::move(f));
         }
-        (void)top;
         for (SourceFile &sub : subfolders) {
             if (pattern.empty())
                 addDirectoryEntry(sub);
-            walk(sub.path, pattern, false);
+            walk(sub.path, pattern);
             if (result.error)
                 return;
         }

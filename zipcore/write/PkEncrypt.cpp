@@ -3,74 +3,39 @@
 
 #include <sys/random.h>
 
-#include <array>
+#include <cerrno>
 
 namespace kavo::zipwrite {
+
 namespace {
 
-constexpr std::array<uint32_t, 256> makeCrcTable()
-{
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-        t[i] = c;
-    }
-    return t;
-}
-
-constexpr std::array<uint32_t, 256> kCrcTable = makeCrcTable();
-
-inline uint32_t crcStep(uint32_t crc, uint8_t b) { return kCrcTable[(crc ^ b) & 0xff] ^ (crc >> 8); }
-
-void randomBytes(uint8_t *out, size_t n)
+bool randomBytes(uint8_t *out, size_t n)
 {
     size_t got = 0;
     while (got < n) {
         ssize_t r = getrandom(out + got, n - got, 0);
+        if (r < 0 && errno == EINTR)
+            continue;
         if (r <= 0)
-            break;
+            return false;
         got += size_t(r);
     }
-    // getrandom cannot fail on a supported kernel; keep the header unpredictable
-    // anyway should it ever return short.
-    for (; got < n; ++got)
-        out[got] = uint8_t(reinterpret_cast<uintptr_t>(out) >> (got % 8));
+    return true;
 }
 
 } // namespace
 
-PkEncryptor::PkEncryptor(const std::string &password, uint8_t checkByte, uint8_t header[12])
+PkEncryptor::PkEncryptor(const std::string &password, uint8_t checkByte, uint8_t header[kPkHeaderSize])
+    : m_cipher(password.c_str())
 {
-    for (unsigned char c : password)
-        update(c);
-    randomBytes(header, kPkHeaderSize - 1);
-    header[kPkHeaderSize - 1] = checkByte;
-    encrypt(header, kPkHeaderSize);
-}
-
-void PkEncryptor::update(uint8_t plain)
-{
-    m_k0 = crcStep(m_k0, plain);
-    m_k1 = (m_k1 + (m_k0 & 0xff)) * 134775813u + 1;
-    m_k2 = crcStep(m_k2, uint8_t(m_k1 >> 24));
-}
-
-uint8_t PkEncryptor::streamByte() const
-{
-    // In 32 unsigned bits: the 16-bit product overflows a plain int.
-    uint32_t t = (m_k2 | 2) & 0xffff;
-    return uint8_t((t * (t ^ 1)) >> 8);
-}
-
-void PkEncryptor::encrypt(uint8_t *data, size_t n)
-{
-    for (size_t i = 0; i < n; ++i) {
-        uint8_t plain = data[i];
-        data[i] = plain ^ streamByte();
-        update(plain);
+    uint8_t random[kPkHeaderSize - 1] = {};
+    if (!randomBytes(random, sizeof random)) {
+        // getrandom does not fail on a supported kernel; should it, the header
+        // still differs per member through the address of this object.
+        for (size_t i = 0; i < sizeof random; ++i)
+            random[i] = uint8_t(reinterpret_cast<uintptr_t>(this) >> (8 * (i % 8))) ^ uint8_t(i * 151);
     }
+    m_cipher.makeHeader(random, checkByte, header);
 }
 
 bool isUsablePassword(const std::string &password)
