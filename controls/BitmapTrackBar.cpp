@@ -73,7 +73,7 @@ void TBitmapTrackBar::SetPosition(int value)
 
 void TBitmapTrackBar::setPositionClamped(long long value)
 {
-    // Algorithm 5: clamp to Min..Max (up to Min first, then down to Max).
+    // clamp to Min..Max (up to Min first, then down to Max).
     if (value < m_min)
         value = m_min;
     if (value > m_max)
@@ -413,7 +413,7 @@ void TBitmapTrackBar::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint pt = event->position().toPoint();
     if (m_dragging) {
-        // Algorithm 7: round((x - h) / (Width - h) * (Max - Min) + Min), halves to even.
+        // round((x - h) / (Width - h) * (Max - Min) + Min), halves to even.
         const int h = ThumbLength() / 2;
         const bool horizontal = m_orientation == toHorizontal;
         const long long denominator = (horizontal ? width() : height()) - h;

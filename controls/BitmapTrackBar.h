@@ -1,13 +1,13 @@
 #pragma once
-// TBitmapTrackBar (Part 6.3): a slider with a sunken track, tick marks and a
+// TBitmapTrackBar: a slider with a sunken track, tick marks and a
 // bitmap thumb, drawn entirely by the control.
 //
-// Events are std::function members named as in the spec (the convention of
+// Events are std::function members named as in the design (the convention of
 // all three controls): OnChange(Sender) after every run-time change of
 // Position, OnDrawTick(TrackBar, Canvas, Location, Index) for owner-drawn
 // ticks, where Canvas is the QPainter the control is painting with.
 //
-// Decisions the spec leaves open, or that Qt changes:
+// Decisions the design leaves open, or that Qt changes:
 // - Max == Min: the thumb stands at the start of the track (where Min is) and
 //   one tick is drawn there; dragging sets Position to Min. Nothing divides
 //   by Max - Min then. Min > Max is accepted as given: Position is clamped
@@ -26,7 +26,7 @@
 // - When the range has more values than the track has pixels, standard ticks
 //   are drawn one per pixel (the same picture, without looping over millions
 //   of values); owner-drawn ticks are still asked for every value.
-// - Vertical ticks follow the spec to the letter: tick v is drawn at
+// - Vertical ticks follow the design to the letter: tick v is drawn at
 //   offset(v) + h from the top (the set of ticks is the same as from the
 //   bottom), and OnDrawTick gets that v as Index.
 #include "controls/WinHelpers.h"
@@ -73,7 +73,7 @@ public:
     explicit TBitmapTrackBar(QWidget *parent = nullptr);
     ~TBitmapTrackBar() override;
 
-    // Published properties (Part 6.3, Data model).
+    // Published properties.
     int Min() const { return m_min; }
     void SetMin(int value);
     int Max() const { return m_max; }
@@ -109,7 +109,7 @@ public:
     TNotifyEvent OnChange;
     TDrawTickEvent OnDrawTick;
 
-    // Geometry (Algorithm 1) and state, public for the form and the tests.
+    // Geometry and state, public for the form and the tests.
     static constexpr int Margin = 4;  // m
     int ThumbLength() const;          // t
     int ThumbBreadth() const;
@@ -117,7 +117,7 @@ public:
     TRect TrackRect() const;
     TRect ThumbRect() const { return ThumbRectAt(m_position); }
     TRect ThumbRectAt(int position) const;
-    // Centre of tick v along the track (Algorithm 3).
+    // Centre of tick v along the track.
     int TickCentre(int value) const;
     bool Dragging() const { return m_dragging; }
     // The loaded pictures: thumb (or box), mask (null for a box), dither.
@@ -125,7 +125,7 @@ public:
     const QImage &MaskBitmap() const { return m_mask; }
     const QImage &DitherBitmap() const { return m_dither; }
     QString ThumbResourceName() const { return m_thumbName; }
-    // The Qt resource path of a bitmap named as in the spec ("MedHorzThumb").
+    // The Qt resource path of a bitmap named as in the design ("MedHorzThumb").
     static QString ResourcePath(const QString &name);
 
     QSize sizeHint() const override { return QSize(200, 50); }

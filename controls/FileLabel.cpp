@@ -12,7 +12,7 @@ TFileLabel::TFileLabel(QWidget *parent)
     : QLabel(parent)
 {
     // Parts is a member owned by the label; Separator is "/" on Linux
-    // (DESIGN.md, the spec's "\"); AutoSize and WordWrap stay off.
+    // (DESIGN.md, the design's "\"); AutoSize and WordWrap stay off.
     m_separator = QStringLiteral("/");
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
@@ -67,7 +67,7 @@ void TFileLabel::SetTransparent(bool value)
 
 void TFileLabel::SplitFileName()
 {
-    // Algorithm 2: split at every Separator; consecutive separators give empty
+    // split at every Separator; consecutive separators give empty
     // parts, a trailing one an empty last part, an empty FileName one empty
     // part. An empty Separator occurs nowhere, so the whole name is one part.
     m_parts.clear();

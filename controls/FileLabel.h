@@ -1,5 +1,5 @@
 #pragma once
-// TFileLabel (Part 6.1): a one-line label that shows a path, replacing path
+// TFileLabel: a one-line label that shows a path, replacing path
 // components with an ellipsis when the whole path is wider than the label.
 //
 // Callers set FileName only; the shortened text is the label's caption
@@ -8,7 +8,7 @@
 // and paints its caption itself (one line, clipped, no word wrap).
 //
 // Linux (DESIGN.md section 3): Separator defaults to "/" and there is no drive
-// part, so HasDrive is False for "/" paths. The spec's drive rule (a first
+// part, so HasDrive is False for "/" paths. The design's drive rule (a first
 // part of two or more characters ending in ":") applies only when Separator
 // is set to "\", so Windows-style paths keep their drive in front.
 #include <QLabel>
@@ -30,7 +30,7 @@ public:
     explicit TFileLabel(QWidget *parent = nullptr);
     ~TFileLabel() override;
 
-    // Published properties (Part 6.1, Data model).
+    // Published properties.
     QString FileName() const { return m_fileName; }
     void SetFileName(const QString &value);
     TDirection Direction() const { return m_direction; }

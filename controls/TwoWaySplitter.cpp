@@ -12,7 +12,7 @@ using kavo::controls::TSysColors;
 namespace {
 
 // The drag bar: a widget above the panes that inverts what lies beneath it,
-// as the spec's destination-invert on the screen does. It takes no mouse
+// as the design's destination-invert on the screen does. It takes no mouse
 // events, so the splitter keeps receiving the drag.
 class TSplitterDragBar : public QWidget {
 public:

@@ -1,5 +1,5 @@
 #pragma once
-// TTwoWaySplitter (Part 6.2): a panel holding two child widgets side by side
+// TTwoWaySplitter: a panel holding two child widgets side by side
 // (or one above the other) with a bar between them that the user drags. The
 // bar position is a percentage of the panel's inner extent.
 //
@@ -9,18 +9,18 @@
 // two widgets and makes them the first and second pane. Further children are
 // left where they are (Qt cannot refuse a child).
 //
-// Events are std::function members named as in the spec (the convention of
+// Events are std::function members named as in the design (the convention of
 // all three controls): OnSplitMove(Sender, Position) while dragging,
 // OnBarPosition(Sender) when a drag ends. Changes made by code fire nothing.
 //
-// The drag bar: the spec inverts the bar on the screen; under a compositing
+// The drag bar: the design inverts the bar on the screen; under a compositing
 // desktop that cannot be done, so the bar being dragged is an overlay widget
 // above the panes that inverts what lies under it (it appears and disappears
-// exactly where the spec inverts). The mouse capture is Qt's implicit grab
+// exactly where the design inverts). The mouse capture is Qt's implicit grab
 // of the widget that got the press.
 //
 // BorderStyle bsSingle: Qt has no non-client area, so the single border is a
-// one-pixel line along the panel's edge, inside the widget; the spec's frame
+// one-pixel line along the panel's edge, inside the widget; the design's frame
 // formula counts it with its "+ 1".
 #include "controls/WinHelpers.h"
 
@@ -62,7 +62,7 @@ public:
     explicit TTwoWaySplitter(QWidget *parent = nullptr);
     ~TTwoWaySplitter() override;
 
-    // Published properties (Part 6.2, Data model).
+    // Published properties.
     TSplitDirection SplitDirection() const { return m_splitDirection; }
     void SetSplitDirection(TSplitDirection value);
     int BarPosition() const { return m_barPosition; }
@@ -91,8 +91,8 @@ public:
     int BorderWidth() const { return m_borderWidth; }
     void SetBorderWidth(int value);
 
-    // Design time: only the dotted outline of an invisible bar depends on it
-    // (Algorithm 1). Off in the program.
+    // Design time: only the dotted outline of an invisible bar depends on it.
+    // Off in the program.
     bool Designing() const { return m_designing; }
     void SetDesigning(bool value);
 

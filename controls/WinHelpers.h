@@ -1,6 +1,6 @@
 #pragma once
 // Small stand-ins for the Windows drawing and arithmetic functions that the
-// custom controls of Parts 6.1 to 6.3 use: MulDiv, rectangles with exclusive
+// custom controls use: MulDiv, rectangles with exclusive
 // right and bottom edges, PtInRect/IntersectRect, the framework's Frame3D,
 // DrawEdge(EDGE_SUNKEN), DrawFocusRect, the system button colours and the
 // 8 by 8 pattern ("dither") brush.
@@ -51,7 +51,7 @@ struct TSysColors {
 // by Width on every side.
 void Frame3D(QPainter &painter, TRect &rect, const QColor &topColor, const QColor &bottomColor, int width);
 
-// DrawEdge(EDGE_SUNKEN, BF_RECT) as Part 6.3 describes it: a two-pixel frame
+// DrawEdge(EDGE_SUNKEN, BF_RECT) as designed: a two-pixel frame
 // inside rect, outer line shadow on the top and left and highlight on the
 // bottom and right, inner line button text on the top and left and button
 // face on the bottom and right.
@@ -60,7 +60,7 @@ void DrawSunkenEdge(QPainter &painter, const TRect &rect, const TSysColors &colo
 // DrawFocusRect: every other pixel of the rectangle's outline inverted.
 void DrawFocusRect(QImage &image, const TRect &rect);
 
-// The 8 by 8 dither bitmap of Part 6.3: filled with base, and every pixel whose
+// The 8 by 8 dither bitmap: filled with base, and every pixel whose
 // row plus column is odd set to silver (0xC0C0C0), or to grey (0x808080) when
 // base itself is silver.
 QImage MakeDitherBitmap(const QColor &base);

@@ -129,7 +129,7 @@ void THistoryComboBox::SaveHistory()
     AddToHistory(currentText());
     if (count() == 0)
         return;  // nothing to store; an old history is not wiped by an empty box
-    // Part 5.2: a key named "FKey" (so spelled) goes first, with its sub-keys.
+    // a key named "FKey" (so spelled) goes first, with its sub-keys.
     RegDeleteTree(HKEY_CURRENT_USER, "Software\\FKey");
 
     HKEY key = 0;

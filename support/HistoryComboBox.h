@@ -1,5 +1,5 @@
 #pragma once
-// THistoryComboBox (Part 5.2): a combo box whose drop-down list is a short
+// THistoryComboBox: a combo box whose drop-down list is a short
 // history of earlier entries, kept under HKEY_CURRENT_USER "\Software\" + Key
 // as string values "Z0", "Z1", ... The owner calls LoadHistory and
 // SaveHistory; the box never loads or saves by itself.

@@ -1,5 +1,5 @@
 #pragma once
-// TRegFile (Part 5.3): reads and writes single registry values as variants.
+// TRegFile: reads and writes single registry values as variants.
 // A root and a key path are set as properties; each read or write names one
 // value, opens the key for that one call and closes it again.
 #include "framework/Component.h"
@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-// The predefined roots, in the spec's order.
+// The predefined roots, in the design's order.
 enum TRootKey : uint8_t {
     hkClassesRoot,
     hkCurrentUser,

@@ -1,5 +1,5 @@
 #pragma once
-// The variants of Part 5.3, carried in QVariant.
+// The registry component's variants, carried in QVariant.
 //
 // Kind (OLE Automation code)  QVariant holding
 //   empty      0               nothing (an invalid QVariant)

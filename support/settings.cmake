@@ -1,4 +1,4 @@
-# Settings and histories (Parts 5.3, 5.2): TRegFile and THistoryComboBox over
+# Settings and histories: TRegFile and THistoryComboBox over
 # the registry store.
 add_library(kavo_settings STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Variant.h

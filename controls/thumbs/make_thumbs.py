@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the track bar's thumb bitmaps (Part 6.3) as 16-colour BMP files.
+"""Draws the track bar's thumb bitmaps as 16-colour BMP files.
 
 Run it from anywhere; it writes the 18 bitmaps beside itself:
     python3 controls/thumbs/make_thumbs.py

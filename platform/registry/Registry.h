@@ -1,5 +1,5 @@
 #pragma once
-// The registry of the spec, on Linux: the calls the Parts use (open or create a
+// The registry, on Linux: the calls the program uses (open or create a
 // key, query and set a value, delete a key or value, enumerate), with the Win32
 // names, types and error numbers, over a store of our own (DESIGN.md section 3).
 //

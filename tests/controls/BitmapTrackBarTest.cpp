@@ -1,4 +1,4 @@
-// TBitmapTrackBar (Part 6.3).
+// TBitmapTrackBar.
 #include "controls/BitmapTrackBar.h"
 
 #include "tests/controls/EventHelpers.h"

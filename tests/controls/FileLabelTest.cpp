@@ -1,4 +1,4 @@
-// TFileLabel (Part 6.1). Label widths are built from the widths of the pieces
+// TFileLabel. Label widths are built from the widths of the pieces
 // measured in the label's own font, so the expected captions hold whatever
 // fonts the machine has.
 #include "controls/FileLabel.h"

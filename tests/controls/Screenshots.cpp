@@ -67,7 +67,7 @@ public:
     {
         setAutoFillBackground(true);
         label = new TFileLabel(this);
-        // The spec's 13 pixels, or the font's line height where that is more.
+        // The design's 13 pixels, or the font's line height where that is more.
         const int height = std::max(13, label->fontMetrics().height());
         label->setGeometry(6, 6, width, height);
         resize(width + 12, height + 12);

@@ -1,4 +1,4 @@
-// TTwoWaySplitter (Part 6.2).
+// TTwoWaySplitter.
 #include "controls/TwoWaySplitter.h"
 
 #include "tests/controls/EventHelpers.h"

@@ -1,4 +1,4 @@
-// THistoryComboBox (Part 5.2) on the real registry store: loading, adding and
+// THistoryComboBox on the real registry store: loading, adding and
 // saving as tables of cases, and the form's three instances.
 #include "support/HistoryComboBox.h"
 

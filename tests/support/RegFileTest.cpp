@@ -1,4 +1,4 @@
-// TRegFile (Part 5.3) on the real registry store under a private
+// TRegFile on the real registry store under a private
 // XDG_CONFIG_HOME: the Part's edge cases, the kinds table, SplitValueName,
 // the three messages, and settings kept by two copies at once.
 #include "support/RegFile.h"
@@ -444,7 +444,7 @@ TEST_F(RegFileTest, OpenKeyOpensCreatesOrSaysItCannot)
     EXPECT_EQ(MessageOf([&] { reg.OpenKey(QStringLiteral("x"), false); }), "Reg Error: 00000005");
 }
 
-// ---- as the form uses it (Part 1.2's ReadSetting / WriteSetting) --------------
+// ---- as the form uses it --------------
 
 QString ReadSetting(TRegFile &reg, const QString &name)
 {
