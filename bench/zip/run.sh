@@ -120,24 +120,33 @@ rm -f "$BIG/base.zip"
     "$REL/note.txt" "$REL/r5.bin" "$REL/r6.bin" "$REL/r7.bin" "$REL/r8.bin" "$REL/r9.bin")
 sleep 1; echo "small member, changed" > "$BIG/src/note.txt"
 
-# one_change NAME CMD...: copies the base archive to $BIG/c.zip, then times CMD
+# one_change CMD...: copies the base archive to $BIG/c.zip, then times CMD.
+# Prints "seconds peakKiB secondsWithSync": the last also waits until the new
+# archive is on the disk (kvzip flushes before its rename; zip leaves that to
+# the kernel), which is the fair comparison of finished work.
 one_change() {
-    local times=() mems=() i t
+    local times=() mems=() synced=() i e m
     for ((i = 0; i < REPS; i++)); do
         cp "$BIG/base.zip" "$BIG/c.zip"; sync
         /usr/bin/time -o "$OUT/time.txt" -f "%e %M" "$@" >/dev/null 2>&1 || true
         read -r e m < <(tail -1 "$OUT/time.txt")
         times+=("$e"); mems+=("$m")
+        cp "$BIG/base.zip" "$BIG/c.zip"; sync
+        /usr/bin/time -o "$OUT/time.txt" -f "%e" sh -c '"$@" && sync' sh "$@" >/dev/null 2>&1 || true
+        synced+=("$(tail -1 "$OUT/time.txt")")
     done
-    echo "$(printf '%s\n' "${times[@]}" | sort -g | sed -n "$(( (REPS + 1) / 2 ))p") $(printf '%s\n' "${mems[@]}" | sort -g | tail -1)"
+    local mid=$(( (REPS + 1) / 2 ))
+    echo "$(printf '%s\n' "${times[@]}" | sort -g | sed -n "${mid}p")" \
+         "$(printf '%s\n' "${mems[@]}" | sort -g | tail -1)" \
+         "$(printf '%s\n' "${synced[@]}" | sort -g | sed -n "${mid}p")"
 }
-read -r dz dzm < <(cd / && one_change zip -q -d "$BIG/c.zip" "$REL/note.txt")
-read -r dk dkm < <(one_change "$CLI" "$LIB" delete "$BIG/c.zip" 6 "$REL/note.txt")
-read -r uz uzm < <(cd / && one_change zip -q -u "$BIG/c.zip" "$REL/note.txt")
-read -r uk ukm < <(one_change "$CLI" "$LIB" update "$BIG/c.zip" 6 "$REL/note.txt")
+read -r dz dzm dzs < <(cd / && one_change zip -q -d "$BIG/c.zip" "$REL/note.txt")
+read -r dk dkm dks < <(one_change "$CLI" "$LIB" delete "$BIG/c.zip" 6 "$REL/note.txt")
+read -r uz uzm uzs < <(cd / && one_change zip -q -u "$BIG/c.zip" "$REL/note.txt")
+read -r uk ukm uks < <(one_change "$CLI" "$LIB" update "$BIG/c.zip" 6 "$REL/note.txt")
 echo
-printf '%-22s %8s %9s %9s\n' "1 GiB archive" seconds vs_zip peak_MiB
-printf '%-22s %8s %9s %9s\n' "delete: zip -d" "$dz" 1.00 $((dzm / 1024))
-printf '%-22s %8s %9s %9s\n' "delete: kvzip" "$dk" "$(ratio "$dk" "$dz")" $((dkm / 1024))
-printf '%-22s %8s %9s %9s\n' "update: zip -u" "$uz" 1.00 $((uzm / 1024))
-printf '%-22s %8s %9s %9s\n' "update: kvzip" "$uk" "$(ratio "$uk" "$uz")" $((ukm / 1024))
+printf '%-16s %8s %7s %11s %7s %9s\n' "1 GiB archive" seconds vs_zip "+sync s" vs_zip peak_MiB
+printf '%-16s %8s %7s %11s %7s %9s\n' "delete: zip -d" "$dz" 1.00 "$dzs" 1.00 $((dzm / 1024))
+printf '%-16s %8s %7s %11s %7s %9s\n' "delete: kvzip" "$dk" "$(ratio "$dk" "$dz")" "$dks" "$(ratio "$dks" "$dzs")" $((dkm / 1024))
+printf '%-16s %8s %7s %11s %7s %9s\n' "update: zip -u" "$uz" 1.00 "$uzs" 1.00 $((uzm / 1024))
+printf '%-16s %8s %7s %11s %7s %9s\n' "update: kvzip" "$uk" "$(ratio "$uk" "$uz")" "$uks" "$(ratio "$uks" "$uzs")" $((ukm / 1024))

@@ -214,3 +214,39 @@ TEST(ZipSpan, ALaterDiskInTheDriveAsksForTheFirst)
     EXPECT_TRUE(swap.hasMessage(10, 0));
     EXPECT_EQ(listMembers(set.target).size(), 1u);
 }
+
+TEST(ZipSpan, OurReaderReadsTheSetDiskByDiskFromTheVolume)
+{
+    TempDir dir;
+    SpannedSet set(dir);
+    ASSERT_TRUE(set.write());
+    fs::path lastDisk = set.stash / "last";
+    fs::copy_file(set.target, lastDisk);
+    int disks = 1;
+    while (fs::exists(set.stash / ("d" + std::to_string(disks))))
+        ++disks;
+
+    // The reader asks for disk p1 of p2 (message 1); the test puts it in the drive.
+    TUnzipFile unzip;
+    std::vector<int> asked;
+    unzip.SetOnMessageCallback([&](uint16_t id, uint16_t, int32_t p1, int32_t p2, const char *, const char *,
+                                   int32_t &result) {
+        result = 1;
+        if (id != 1)
+            return;
+        asked.push_back(p1);
+        EXPECT_EQ(p2, disks);
+        fs::remove(set.target);
+        fs::copy_file(p1 == disks ? lastDisk : set.stash / ("d" + std::to_string(p1)), set.target);
+    });
+    fs::path out = dir.path() / "out";
+    fs::create_directories(out);
+    unzip.lpszZipFile().SetText(set.target.c_str());
+    unzip.lpszDestination().SetText(out.c_str());
+    unzip.lpszFileSpec().SetText("*");
+    unzip.Options = {TUnzipFlag::RecurseFlag, TUnzipFlag::OverWriteFlag};
+    ASSERT_TRUE(unzip.Execute(TUnzipFile::uaExtract)) << unzip.ErrorCode;
+    EXPECT_FALSE(asked.empty());
+    for (const std::string &s : set.sources)
+        EXPECT_TRUE(readFile(out / fs::path(s).filename()) == readFile(s)) << s;
+}

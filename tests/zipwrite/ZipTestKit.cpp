@@ -92,9 +92,10 @@ std::string peersReject(const std::string &archive, const std::string &password)
                          "z.read(i.filename,pwd=pw) is None]\n"
                          "r=z.testzip() if pw is None else None\n"
                          "sys.exit(1 if bad or r else 0)\n";
-        writeFile("/tmp/kvz_peer_check.py", py);
+        const std::string script = (std::filesystem::temp_directory_path() / "kvz_peer_check.py").string();
+        writeFile(script, py);
         std::string pw = password.empty() ? "" : " '" + password + "'";
-        if (shell("python3 /tmp/kvz_peer_check.py " + q + pw, &out) != 0)
+        if (shell("python3 '" + script + "' " + q + pw, &out) != 0)
             failures += "python zipfile: " + out.substr(0, 2000) + "\n";
     }
     if (haveTool("7z")) {
