@@ -290,10 +290,13 @@ void CentralDirectory::computeLimits() const
     const size_t n = m_entries.size();
     std::vector<uint32_t> order(n);
     std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    auto before = [&](uint32_t a, uint32_t b) {
         const Entry &x = m_entries[a], &y = m_entries[b];
         return x.diskStart != y.diskStart ? x.diskStart < y.diskStart : x.localOffset < y.localOffset;
-    });
+    };
+    // Directories almost always list members in file order.
+    if (!std::is_sorted(order.begin(), order.end(), before))
+        std::sort(order.begin(), order.end(), before);
     m_limits.assign(n, UINT64_MAX);
     const uint64_t cdStart = m_end.cdOffset + static_cast<uint64_t>(m_end.prefix);
     for (size_t k = 0; k < n; ++k) {

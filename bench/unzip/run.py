@@ -10,6 +10,7 @@ Corpora (built once under bench/out/unzip/corpus, archives made with zip -6):
   random  100 MB of random bytes (stored by zip)
   tiny    100,000 tiny members (and a 25,000-member cut, to show that
           extracting member by member is linear in the count)
+BENCH_CORPORA (default "small large random tiny each") picks parts of the run.
 Each command runs BENCH_REPS times (default 5), the tools taking turns, on a warm cache; the median
 time is reported as a ratio to unzip (below 1 = faster than unzip), and peak
 memory as the maximum resident set size."""
@@ -180,7 +181,8 @@ def main():
     print("%-8s %-8s %10s %10s %10s %10s   %s" % ("corpus", "action", "kvunzip", "unzip", "7z", "bsdtar",
                                                   "peak MiB (kvunzip/unzip/7z/bsdtar)"))
     results = {}
-    for corpus in ["small", "large", "random", "tiny"]:
+    only = os.environ.get("BENCH_CORPORA", "small large random tiny each").split()
+    for corpus in [c for c in ["small", "large", "random", "tiny"] if c in only]:
         zip_path = os.path.join(CORPUS, corpus + ".zip")
         for action, commands in tools(zip_path, dest).items():
             row = measure_side_by_side(commands, fresh(dest) if action == "extract" else None)
@@ -191,6 +193,8 @@ def main():
                 "/".join("%.0f" % (row[t][1] / 1024) for t in ["kvunzip", "unzip", "7z", "bsdtar"])))
             sys.stdout.flush()
     # Member by member, as the wizard extracts: time per member should not grow with the count.
+    if "each" not in only:
+        return
     print("\nrecord by index + extract, one call each (the wizard's way):")
     for name, count in [("tiny25k", 25000), ("tiny", 100000)]:
         zip_path = os.path.join(CORPUS, name + ".zip")

@@ -76,9 +76,20 @@ public:
 std::string temporaryName()
 {
     static std::atomic<unsigned> counter{0};
+    static const int pid = static_cast<int>(getpid());
     char name[64];
-    snprintf(name, sizeof name, ".kvunzip-%d-%u.tmp", static_cast<int>(getpid()), counter++);
+    snprintf(name, sizeof name, ".kvunzip-%d-%u.tmp", pid, counter++);
     return name;
+}
+
+mode_t currentUmask()
+{
+    static const mode_t mask = [] {
+        const mode_t m = umask(0);
+        umask(m);
+        return m;
+    }();
+    return mask;
 }
 
 // The permissions a member's file gets.
@@ -89,9 +100,7 @@ mode_t fileMode(const Entry &e)
     if (mode && S_ISREG(mode)) {
         perms = static_cast<mode_t>(mode & 0777); // set-id bits are never restored
     } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        perms = 0666 & ~mask;
+        perms = 0666 & ~currentUmask();
     }
     if (e.externalAttr & kDosReadOnly)
         perms &= ~mode_t(0222);
@@ -123,6 +132,7 @@ private:
     Destination m_dest;
     Totals m_totals;
     int32_t m_result = kOk;
+    std::string m_name, m_item; // reused buffers for callback texts
 };
 
 void Extraction::fail(int32_t code, const std::string &name)
@@ -144,18 +154,26 @@ int32_t Extraction::decode(size_t index, OutputSink *sink, const std::string &it
     r.index = index;
     r.password = m_s.password();
     r.sink = sink;
-    const uint64_t size = m_dir[index].uncompressedSize;
-    const uint64_t before = m_totals.done;
-    int lastMajor = -1;
-    r.progress = [&, size, before](int percent) {
-        if (m_s.minor(item, percent))
+    struct Progress {
+        Extraction *self;
+        size_t index;
+        const std::string *item;
+        uint64_t size, before;
+        int lastMajor;
+    } p{this, index, &item, m_dir[index].uncompressedSize, m_totals.done, -1};
+    const uint64_t size = p.size, before = p.before;
+    // Captures one pointer, so std::function keeps it without allocating.
+    r.progress = [pp = &p](int percent) {
+        Extraction &x = *pp->self;
+        if (x.m_s.minor(*pp->item, percent))
             return true;
-        if (m_totals.bytes) {
-            const uint64_t done = before + size * static_cast<uint64_t>(percent) / 100;
-            const int major = static_cast<int>(done * 100 / m_totals.bytes);
-            if (major != lastMajor) {
-                lastMajor = major;
-                return m_s.major(std::string(m_dir.name(index)), major);
+        if (x.m_totals.bytes) {
+            const uint64_t done = pp->before + pp->size * static_cast<uint64_t>(percent) / 100;
+            const int major = static_cast<int>(done * 100 / x.m_totals.bytes);
+            if (major != pp->lastMajor) {
+                pp->lastMajor = major;
+                x.m_name.assign(x.m_dir.name(pp->index));
+                return x.m_s.major(x.m_name, major);
             }
         }
         return false;
@@ -226,14 +244,18 @@ int32_t Extraction::writeFile(size_t index, const std::vector<std::string_view> 
         return kOk; // freshen only replaces files that exist
     }
 
+    // Created with its final permissions (the descriptor may write even when
+    // they have no write bit); chmod only what the umask took away.
+    const mode_t mode = fileMode(e);
     const std::string tmp = temporaryName();
-    const int out = openat(fd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int out = openat(fd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (out < 0)
         return kErrWrite;
     FileSink sink(out, m_s.block().lf2crlfFlag && (e.internalAttr & 1));
     err = decode(index, &sink, "Extracting " + shown);
     if (err == kOk) {
-        fchmod(out, fileMode(e));
+        if (mode & currentUmask())
+            fchmod(out, mode);
         const struct timespec times[2] = {{e.mtime, 0}, {e.mtime, 0}};
         futimens(out, times);
     }
@@ -272,8 +294,12 @@ int32_t Extraction::member(size_t index)
     if (b.diagnosticFlag)
         m_s.notice(kMsgNotice, kMbOk | kMbIconAsterisk, static_cast<int32_t>(index), 0, name, name);
 
-    if (m_s.test())
-        return isDir ? kOk : decode(index, nullptr, "Testing " + name);
+    if (m_s.test()) {
+        if (isDir)
+            return kOk;
+        m_item.assign("Testing ").append(name);
+        return decode(index, nullptr, m_item);
+    }
 
     if (b.noDirectoryNamesFlag) {
         if (isDir)
@@ -363,14 +389,14 @@ int32_t Extraction::run()
         m_totals.bytes += m_dir[i].uncompressedSize;
 
     for (size_t i : chosen) {
-        const std::string name(m_dir.name(i));
-        if (m_s.major(name, m_totals.bytes ? static_cast<int>(m_totals.done * 100 / m_totals.bytes) : 0))
+        m_name.assign(m_dir.name(i));
+        if (m_s.major(m_name, m_totals.bytes ? static_cast<int>(m_totals.done * 100 / m_totals.bytes) : 0))
             break;
         const int32_t err = member(i);
         if (m_s.cancelled())
             break;
         if (err != kOk)
-            fail(err, name);
+            fail(err, std::string(m_dir.name(i)));
     }
     if (m_s.cancelled())
         return kErrCancelled;

@@ -19,9 +19,9 @@ namespace {
 std::recursive_mutex g_call;
 std::string g_pending; // the string action 6 hands out
 
-int32_t withArchive(Session &s, std::shared_ptr<Archive> &a)
+int32_t withArchive(Session &s, std::shared_ptr<Archive> &a, bool recordOnly = false)
 {
-    return openArchive(s.block().lpszZipFile, s, a);
+    return openArchive(s.block().lpszZipFile, s, a, recordOnly);
 }
 
 int32_t run(UnzipBlock &b)
@@ -39,7 +39,7 @@ int32_t run(UnzipBlock &b)
     case uaNextItem:
         if (!b.lpItemInfo)
             return kErrBadBlock;
-        if ((err = withArchive(s, a)) != kOk)
+        if ((err = withArchive(s, a, true)) != kOk)
             return err;
         if (a->cursor >= a->dir->size())
             return kErrEndOfList;
@@ -48,7 +48,7 @@ int32_t run(UnzipBlock &b)
     case uaItemByIndex:
         if (!b.lpItemInfo)
             return kErrBadBlock;
-        if ((err = withArchive(s, a)) != kOk)
+        if ((err = withArchive(s, a, true)) != kOk)
             return err;
         if (b.index < 0 || static_cast<size_t>(b.index) >= a->dir->size())
             return kErrBadIndex;

@@ -5,6 +5,7 @@
 #include "zipcore/Format.h"
 
 #include <cerrno>
+#include <ctime>
 #include <list>
 #include <mutex>
 
@@ -158,12 +159,25 @@ int32_t openFresh(const std::string &path, Session &session, std::unique_ptr<Arc
 
 } // namespace
 
-int32_t openArchive(const char *path, Session &session, std::shared_ptr<Archive> &out)
+static int64_t monotonicNs()
+{
+    struct timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+int32_t openArchive(const char *path, Session &session, std::shared_ptr<Archive> &out, bool recordOnly)
 {
     if (!path || !*path)
         return kErrNoArchiveName;
     std::lock_guard<std::mutex> lock(g_mutex);
     const std::string key(path);
+    const int64_t nowNs = monotonicNs();
+    if (recordOnly && !g_cache.empty() && g_cache.front()->path == key && !g_cache.front()->prompted &&
+        nowNs - g_cache.front()->checkedAtNs < kRecheckIntervalNs) {
+        out = g_cache.front();
+        return kOk;
+    }
     FileIdentity now;
     const bool exists = fileIdentity(key, now);
     for (auto it = g_cache.begin(); it != g_cache.end(); ++it) {
@@ -171,6 +185,7 @@ int32_t openArchive(const char *path, Session &session, std::shared_ptr<Archive>
         if (a.path != key)
             continue;
         if (exists && a.identity == now) {
+            a.checkedAtNs = nowNs;
             g_cache.splice(g_cache.begin(), g_cache, it);
             if (a.prompted)
                 static_cast<PromptedDiskSet &>(*a.disks).setSession(&session);
@@ -197,6 +212,7 @@ int32_t openArchive(const char *path, Session &session, std::shared_ptr<Archive>
     const int32_t err = openFresh(key, session, fresh);
     if (err != kOk)
         return err;
+    fresh->checkedAtNs = nowNs;
     g_cache.push_front(std::move(fresh));
     while (g_cache.size() > kCachedArchives)
         g_cache.pop_back();
