@@ -3,6 +3,8 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 // Help commands understood by the help window the program installs.
 enum THelpCommand : int { HELP_CONTEXT = 1, HELP_QUIT = 2, HELP_FINDER = 11 };
@@ -28,7 +30,26 @@ public:
 
 TApplication &Application();
 
-// QApplication that never lets an exception unwind through Qt: whatever an
+// Wraps an event handler so that whatever it throws goes to OnException
+// right there, before it could unwind through Qt's own frames (Qt's widget
+// code is not built to be unwound through).
+template <class Handler>
+auto Guarded(Handler handler)
+{
+    return [handler = std::move(handler)](auto &&...args) {
+        try {
+            // Signals may carry more arguments than the handler takes.
+            if constexpr (std::is_invocable_v<const Handler &, decltype(args)...>)
+                handler(std::forward<decltype(args)>(args)...);
+            else
+                handler();
+        } catch (...) {
+            Application().HandleException(std::current_exception());
+        }
+    };
+}
+
+// The last resort behind Guarded(): QApplication that never lets an exception unwind through Qt: whatever an
 // event handler throws is caught in notify() and handed to OnException.
 class KavoApplication : public QApplication {
 public:

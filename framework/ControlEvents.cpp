@@ -1,5 +1,7 @@
 #include "framework/ControlEvents.h"
 
+#include "framework/Application.h"
+
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -21,15 +23,16 @@ TControlEvents *TControlEvents::Of(QWidget *control)
 bool TControlEvents::eventFilter(QObject *watched, QEvent *event)
 {
     auto *control = static_cast<QWidget *>(watched);
-    const auto *mouse = static_cast<QMouseEvent *>(event);
     switch (event->type()) {
-    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonRelease: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
         if (OnClick && mouse->button() == Qt::LeftButton && control->rect().contains(mouse->position().toPoint()))
-            OnClick();
+            Guarded(OnClick)();
         return false;
+    }
     case QEvent::MouseButtonDblClick:
-        if (OnDblClick && mouse->button() == Qt::LeftButton) {
-            OnDblClick();
+        if (OnDblClick && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            Guarded(OnDblClick)();
             return true;
         }
         return false;

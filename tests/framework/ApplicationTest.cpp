@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
-TEST(Application, ExceptionFromAHandlerReachesOnExceptionNotQt)
+TEST(Application, ExceptionFromAGuardedHandlerReachesOnException)
 {
     std::string seen;
     Application().OnException = [&](std::exception_ptr e) {
@@ -17,7 +17,7 @@ TEST(Application, ExceptionFromAHandlerReachesOnExceptionNotQt)
         }
     };
     QPushButton button("x");
-    QObject::connect(&button, &QPushButton::clicked, [] { throw std::runtime_error("from handler"); });
+    QObject::connect(&button, &QPushButton::clicked, Guarded([] { throw std::runtime_error("from handler"); }));
     button.show();
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(seen, "from handler");
