@@ -38,6 +38,7 @@ void TfrmKavo::OptionAnotherZipWizDblClick()
     GoToPage("Startup");
     ui->ListView1->clear();
     ListZipFiles(ZipFolder);
+    SortList(ui->ListView1);
     ui->btnNext->setText(Texts::NextCaption);
     ui->btnCancel->setText(Texts::CancelCaption);
 }

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 
 #include "framework/FileDialogs.h"
@@ -13,6 +14,14 @@ class TNotebook;
 class TButtonRoles;
 class TRegFile;
 class THelpWindow;
+class TUnzipFile;
+class TFileOperator;
+class TTreeNode;
+class QMenu;
+class QAction;
+class QPlainTextEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
 namespace Ui { class KavoForm; }
 
 // The help topic of a wizard page (0 for an unknown page).
@@ -90,7 +99,9 @@ public:
     // Archive workflows (each in its own source file).
     bool InspectZip();
     void FillContentsList();
-    void LoadArchiveNote();
+    void LoadArchiveNote() { LoadArchiveNote(nullptr); }  // into MemoAutoNoteShow
+    void LoadArchiveNote(QPlainTextEdit *memo);
+    void DeleteNoteFile();
     void RunExtraction();
     void RunSetupProgram();
     void ClearFilesToAdd();
@@ -110,6 +121,69 @@ public:
     void PrepareFloppyRun(bool eraseDisks);
     void ResetEngineFlagsOnFinal();
 
+    // The Unzip job's pages (GetZipPage.cpp, ArchiveInspection.cpp,
+    // ContentsList.cpp, ListSort.cpp, Extraction.cpp, ArchiveNote.cpp).
+    void SysTree1Change(TTreeNode *node);
+    void SysTree1Click();
+    void ListView1Click();
+    void ListView1DblClick();
+    void ListView1KeyUp(int key);
+    void ListView1ColumnClick(int column);
+    void ListView1Change();
+    void ListView1Enter();
+    void ComboGetZipKeyUp(int key);
+    void ComboGetZipClick();
+    void Open3Click();
+    void Delete1Click();
+    void Properties1Click();
+    void TwoWaySplitter1BarPosition();
+
+    void ListZipContents(int count, QTreeWidget *view);
+    void ListView2Click(const QPoint &position);
+    void ListView2KeyUp(int key);
+    void ListView2DblClick();
+    void ListView2Enter();
+    void ListView2Exit();
+    void ListView2MouseDown();
+    void ListView2ColumnClick(int column);
+    void PopZipContentsSelectAllClick();
+    void PopZipContentsDeSelectAllClick();
+    void PopupZipContentsPopup();
+    void OpenZipMember(QTreeWidget *view);
+    static bool HasOpenCommand(const QString &fileName);
+
+    // The one row comparison of every report list, driven by the sort state.
+    int ListView2Compare(QTreeWidgetItem *item1, QTreeWidgetItem *item2) const;
+    void SortList(QTreeWidget *view);
+    void SortByColumn(QTreeWidget *view, int column);
+
+    void VerifyPassword();
+    void txtZipPasswordChange();
+    void SysTree2Change(TTreeNode *node);
+    void SysTree2Click();
+    void ComboDestClick();
+    void ComboDestKeyUp(int key);
+    void UnzipFile1MessageCallback(uint16_t MsgID, uint16_t mbType, int32_t p1, int32_t p2, const char *lpsz1,
+                                   const char *lpsz2, int32_t &RtnResult);
+    void UnzipFile1MinorCallback(const char *item, int32_t percent, bool &doCancel);
+    void UnzipFile1MajorCallback(const char *item, int32_t percent, bool &doCancel);
+    void UnzipFile2MessageCallback(uint16_t MsgID, int32_t p1, int32_t &RtnResult);
+
+    // False when the unzip engine could not be loaded: the program must end.
+    bool UnzipEngineReady() const;
+
+    std::unique_ptr<TUnzipFile> UnzipFile1;
+    std::unique_ptr<TUnzipFile> UnzipFile2;
+    std::unique_ptr<TFileOperator> FileOp1;
+    QMenu *PopGetZip = nullptr;
+    QAction *Open3 = nullptr, *Delete1 = nullptr, *Properties1 = nullptr;
+    QMenu *PopupZipContents = nullptr;
+    QAction *Open1 = nullptr, *PopZipContentsSelectAll = nullptr, *PopZipContentsDeSelectAll = nullptr;
+    bool PopGetZipAutoPopup = false;
+    bool PopupZipContentsAutoPopup = false;
+    // Members the last extraction could not write, with the engine's reason.
+    QStringList ExtractionFailures;
+
     TOpenDialog OpenDialog1;
     TSaveDialog SaveArchiveDialog;
 
@@ -124,6 +198,9 @@ protected:
 
 private:
     void bindHandlers();
+    void CreateUnzipComponents();
+    void bindUnzipHandlers();
+    void unbindUnzipHandlers();
     void chooseJob();
     void FormKeyDown(QKeyEvent *event);
     bool FormCloseQuery();
@@ -138,6 +215,9 @@ private:
     TGetAppInst GetAppInst1;
     bool m_shown = false;
     bool m_closePending = false;
+    // The member being extracted: kept by the user's answer, or the engine's words for its failure.
+    bool m_memberKept = false;
+    QString m_memberProblem;
 };
 
 // Wizard state of the whole program, shared by the workflows.

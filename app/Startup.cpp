@@ -13,6 +13,8 @@
 #include "framework/Notebook.h"
 #include "framework/ScreenCursor.h"
 #include "platform/core/TempFolder.h"
+#include "engine/UnzipFile.h"
+#include "support/FileOperator.h"
 #include "support/GetAppInst.h"
 #include "support/RegFile.h"
 
@@ -69,12 +71,15 @@ TfrmKavo::TfrmKavo(QWidget *parent)
     m_roles->AddCancel(ui->btnBack);
     m_roles->AddCancel(ui->btnAbout);
     Reg = new TRegFile(nullptr);
+    CreateUnzipComponents();
     bindHandlers();
+    bindUnzipHandlers();
     FormCreate();
 }
 
 TfrmKavo::~TfrmKavo()
 {
+    unbindUnzipHandlers();
     delete Reg;
 }
 
@@ -86,14 +91,14 @@ QString TfrmKavo::ProgramFolder() const
 void TfrmKavo::bindHandlers()
 {
     m_book->OnPageChanged = [this] { KavoBookPageChanged(); };
-    connect(ui->btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
-    connect(ui->btnBack, &QPushButton::clicked, this, [this] { btnBackClick(); });
-    connect(ui->btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
-    connect(ui->btnAbout, &QPushButton::clicked, this, [this] { btnAboutClick(); });
-    connect(ui->Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(ui->btnAboutHelp, &QPushButton::clicked, this, [this] { btnAboutHelpClick(); });
-    connect(ui->Button11, &QPushButton::clicked, this, [this] { Button11Click(); });
-    connect(ui->CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+    connect(ui->btnNext, &QPushButton::clicked, this, Guarded([this] { btnNextClick(); }));
+    connect(ui->btnBack, &QPushButton::clicked, this, Guarded([this] { btnBackClick(); }));
+    connect(ui->btnCancel, &QPushButton::clicked, this, Guarded([this] { btnCancelClick(); }));
+    connect(ui->btnAbout, &QPushButton::clicked, this, Guarded([this] { btnAboutClick(); }));
+    connect(ui->Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
+    connect(ui->btnAboutHelp, &QPushButton::clicked, this, Guarded([this] { btnAboutHelpClick(); }));
+    connect(ui->Button11, &QPushButton::clicked, this, Guarded([this] { Button11Click(); }));
+    connect(ui->CheckBox1, &QCheckBox::clicked, this, Guarded([this] { CheckBox1Click(); }));
 
     OnDblClick(ui->UnzipOption, [this] { UnzipOptionDblClick(); });
     OnDblClick(ui->CreateArchiveOption, [this] { CreateArchiveOptionDblClick(); });

@@ -19,8 +19,13 @@ int main(int argc, char **argv)
     int exitCode = 0;
     {
         TfrmKavo frmKavo;
-        frmKavo.show();
-        exitCode = app.exec();
+        // Without its unzip engine the program cannot work: it ends after the notice.
+        if (!frmKavo.UnzipEngineReady()) {
+            exitCode = 1;
+        } else {
+            frmKavo.show();
+            exitCode = app.exec();
+        }
     }
     // Every folder tree is gone now; a record still alive is a leak.
     try {

@@ -1,0 +1,318 @@
+// The end of the Unzip job: the password, the destination folder and the
+// extraction run with its progress, questions and summary.
+#include "app/ControlHooks.h"
+#include "app/KavoForm.h"
+#include "app/ListTexts.h"
+#include "app/Texts.h"
+#include "app/UnzipTexts.h"
+#include "shell/SystemListView.h"  // ahead of the form: the tree view keeps a QPointer to it
+#include "ui_KavoForm.h"
+
+#include "engine/UnzipFile.h"
+#include "framework/Application.h"
+#include "framework/ButtonRoles.h"
+#include "framework/Dialogs.h"
+#include "framework/ScreenCursor.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Wizard;
+using namespace Kavo;
+using namespace kavo::engine;
+
+namespace {
+
+bool isDirectory(const QString &path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+// At most this many failed members are named in the notice after a run.
+constexpr int kFailuresShown = 8;
+
+} // namespace
+
+void TfrmKavo::VerifyPassword()
+{
+    TUnzipFile &unzip = *UnzipFile2;
+    unzip.lpszZipFile().SetText(ZipFileName.toUtf8().constData());
+    unzip.Options.Include(TUnzipFlag::DecryptFlag);
+    unzip.Options.Include(TUnzipFlag::TestFlag);
+    unzip.lpszDecryptCode().SetText(ui->txtZipPassword->text().toUtf8().constData());
+    unzip.IndexofItem = ZipItemCount - 1;
+    unzip.Execute(TUnzipFile::uaItemByIndex);
+    unzip.Execute(TUnzipFile::uaExtract);
+    unzip.Options.Exclude(TUnzipFlag::TestFlag);
+}
+
+void TfrmKavo::UnzipFile2MessageCallback(uint16_t MsgID, int32_t p1, int32_t &RtnResult)
+{
+    if (MsgID == kMsgBadPassword)
+        PasswordFailed = true;
+    else if (MsgID == kMsgError && p1 == kPasswordFits)
+        PasswordFailed = false;
+    RtnResult = kAnswerOk;
+}
+
+void TfrmKavo::txtZipPasswordChange()
+{
+    VerifyPassword();
+    if (PasswordFailed) {
+        ui->lblPasVerified->hide();
+        ui->btnNext->setEnabled(false);
+        UnzipFile1->lpszDecryptCode().SetText(nullptr);
+        UnzipFile1->Options.Exclude(TUnzipFlag::DecryptFlag);
+        return;
+    }
+    UnzipFile1->lpszDecryptCode().SetText(ui->txtZipPassword->text().toUtf8().constData());
+    UnzipFile1->Options.Include(TUnzipFlag::DecryptFlag);
+    ui->btnNext->setEnabled(true);
+    setDefaultNext(true);
+    ui->lblPasVerified->show();
+    PasswordFailed = false;
+}
+
+void TfrmKavo::SysTree2Change(TTreeNode *node)
+{
+    if (!node)
+        return;
+    Busy = true;
+    Screen::SetCursor(crHourGlass);
+    try {
+        if (isDirectory(ui->ComboDest->currentText()))
+            ui->btnNext->setEnabled(true);
+        ui->ComboDest->setEditText(ui->SysTree2->GetNodePath(node));
+        ui->btnNext->setEnabled(!ui->ComboDest->currentText().isEmpty());
+    } catch (...) {
+    }
+    Busy = false;
+    Screen::SetCursor(crDefault);
+}
+
+void TfrmKavo::SysTree2Click()
+{
+    if (!Busy && isDirectory(ui->ComboDest->currentText()))
+        ui->btnNext->setEnabled(true);
+}
+
+void TfrmKavo::ComboDestClick()
+{
+    const QString text = ui->ComboDest->currentText();
+    if (Busy || text.isEmpty())
+        return;
+    Screen::SetCursor(crHourGlass);
+    ui->SysTree2->setEnabled(false);
+    try {
+        ui->SysTree2->SetSelection(text);
+    } catch (...) {
+    }
+    ui->SysTree2->setEnabled(true);
+    Screen::SetCursor(crDefault);
+    ui->SysTree2->setFocus();
+}
+
+void TfrmKavo::ComboDestKeyUp(int key)
+{
+    QString text = ui->ComboDest->currentText();
+    if (text.isEmpty() || key != VK_RETURN)
+        return;
+    Screen::SetCursor(crHourGlass);
+    ui->btnNext->setEnabled(false);
+    // A typed folder that does not exist yet is made, with its parents; a
+    // failure is not reported here: Next then tells what went wrong.
+    if (!isDirectory(text)) {
+        if (!text.endsWith('/'))
+            text += '/';
+        ui->ComboDest->setEditText(text);
+        QDir().mkpath(text);
+    }
+    ui->SysTree2->SetSelection(text.size() > 1 && text.endsWith('/') ? text.chopped(1) : text);
+    ui->ComboDest->setEditText(text);
+    ui->btnNext->setEnabled(true);
+    Screen::SetCursor(crDefault);
+}
+
+void TfrmKavo::RunExtraction()
+{
+    Busy = true;
+    CancelPressed = false;
+    ExtractionFailures.clear();
+    ui->PBar1->setValue(0);
+    ui->PBar2->setValue(0);
+    ui->lblpercentTot->setText(QStringLiteral("0%"));
+    ui->lblFrom->setText(Texts::FromLabel);
+    Screen::SetCursor(crHourGlass);
+    ExtractedCount = 0;
+    qint64 unpackedTotal = 0;
+    qint64 packedTotal = 0;
+    QTreeWidget *view = ui->ListView2;
+    const int total = view->topLevelItemCount();
+    const QString destination = ui->ComboDest->currentText();
+    try {
+        TUnzipFile &unzip = *UnzipFile1;
+        unzip.lpszZipFile().SetText(ZipFileName.toUtf8().constData());
+        unzip.lpszFileSpec().SetText(nullptr);
+        unzip.lpszDestination().SetText(destination.toUtf8().constData());
+        ui->lblProgTo->SetFileName(destination);
+        if (ui->CheckCreateFolders->isChecked() || ui->CheckCreateFolders->isHidden()) {
+            unzip.Options.Exclude(TUnzipFlag::NoDirectoryNamesFlag);
+            unzip.Options.Exclude(TUnzipFlag::NoDirectoryItemsFlag);
+            unzip.Options.Exclude(TUnzipFlag::OverWriteFlag);
+        } else {
+            unzip.Options.Include(TUnzipFlag::NoDirectoryNamesFlag);
+            unzip.Options.Include(TUnzipFlag::NoDirectoryItemsFlag);
+            unzip.Options.Include(TUnzipFlag::OverWriteFlag);
+        }
+        unzip.Options.Include(TUnzipFlag::RecurseFlag);
+        for (int i = 0; i < total; ++i) {
+            Application().ProcessMessages();
+            const int percent = static_cast<int>((qint64(i) + 1) * 100 / total);
+            ui->PBar1->setValue(percent);
+            ui->lblpercentTot->setText(QString::number(percent) + '%');
+            if (RunAborted || CancelPressed)
+                break;
+            QTreeWidgetItem *row = view->topLevelItem(i);
+            if (row->checkState(0) != Qt::Checked)
+                continue;
+            unzip.IndexofItem = row->data(0, Qt::UserRole).toInt();
+            if (!unzip.Execute(TUnzipFile::uaItemByIndex)) {
+                ExtractionFailures.append(row->text(6) + row->text(0));
+                continue;
+            }
+            m_memberKept = false;
+            m_memberProblem.clear();
+            const bool extracted = unzip.Execute(TUnzipFile::uaExtract);
+            // Only members really written count: kept, failed and cancelled ones do not.
+            if (!extracted || m_memberKept) {
+                if (!extracted && unzip.ErrorCode != kErrCancelled)
+                    ExtractionFailures.append(m_memberProblem.isEmpty() ? row->text(6) + row->text(0)
+                                                                        : m_memberProblem);
+                continue;
+            }
+            ++ExtractedCount;
+            unpackedTotal += static_cast<qint64>(unzip.ItemInfo()->uncompressedSizeFull());
+            packedTotal += static_cast<qint64>(unzip.ItemInfo()->compressedSizeFull());
+        }
+        ui->lblExtractTo->setText(Texts::FilesExtractedTo.arg(ExtractedCount).arg(total));
+        ui->lblExtractToFolder->SetFileName(destination);
+        ui->lblSpaceUsed->setText(Texts::SpaceUsedPacked);
+        ui->lblSpaceUsedFile->setText(Texts::Bytes.arg(FormatSize(packedTotal)));
+        ui->lblAllSpaceUsed->setText(Texts::SpaceUsedUnpacked);
+        ui->lblAllSpaceUsedFile->setText(Texts::Bytes.arg(FormatSize(unpackedTotal)));
+        if (!ExtractionFailures.isEmpty()) {
+            QStringList shown = ExtractionFailures.mid(0, kFailuresShown);
+            if (ExtractionFailures.size() > kFailuresShown)
+                shown.append(QStringLiteral("..."));
+            ShowMessageBox(Texts::ExtractProblemsCaption, Texts::ExtractProblemsText.arg(shown.join('\n')));
+        }
+    } catch (...) {
+        GoToPage("Final");
+    }
+    Screen::SetCursor(crDefault);
+    Busy = false;
+}
+
+void TfrmKavo::UnzipFile1MessageCallback(uint16_t MsgID, uint16_t, int32_t p1, int32_t p2, const char *lpsz1,
+                                         const char *lpsz2, int32_t &RtnResult)
+{
+    const QString text1 = QString::fromUtf8(lpsz1 ? lpsz1 : "");
+    auto askForDisk = [&](const QString &text) {
+        if (MessageDlg(text, TMsgDlgType::mtInformation, mbOK | mbCancel, 0) == mrOk) {
+            RtnResult = kAnswerOk;
+        } else {
+            RtnResult = kAnswerCancel;
+            RunAborted = true;
+        }
+    };
+    switch (MsgID) {
+    case kMsgInsertDisk:
+        DropStayOnTop();
+        if (ui->UpdateArchiveOption->isChecked()) {
+            MessageDlg(Texts::MultiSpanNoUpdate, TMsgDlgType::mtInformation, mbOK, 0);
+            RtnResult = kAnswerCancel;
+            RunAborted = true;
+        } else if (p1 == -1) {
+            askForDisk(Texts::InsertFirstDisk);
+        } else if (p2 == -1) {
+            askForDisk(Texts::InsertLastDisk);
+        } else {
+            askForDisk(Texts::InsertDiskN.arg(p1));
+        }
+        ApplyStayOnTop();
+        return;
+    case kMsgInsertDiskOf:
+        DropStayOnTop();
+        askForDisk(Texts::InsertDiskNofM.arg(p1).arg(p2));
+        ApplyStayOnTop();
+        return;
+    case kMsgOverwrite: {
+        const QString path = QString::fromUtf8(lpsz2 ? lpsz2 : "");
+        const QString named = path.isEmpty() ? text1 : path;
+        DropStayOnTop();
+        if (named.toLower().contains(TempDir.toLower()) || OverwriteAll) {
+            RtnResult = kAnswerOverwriteAll;
+            return;
+        }
+        if (RunAborted) {
+            RtnResult = kAnswerCancel;
+            return;
+        }
+        switch (MessageDlg(text1, TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel | mbAll, 0)) {
+        case mrYes:
+            RtnResult = kAnswerYes;
+            break;
+        case mrNo:
+            RtnResult = kAnswerNo;
+            m_memberKept = true;
+            break;
+        case mrAll:
+            RtnResult = kAnswerOverwriteAll;
+            OverwriteAll = true;
+            break;
+        default:
+            RtnResult = kAnswerCancel;
+            RunAborted = true;
+            break;
+        }
+        ApplyStayOnTop();
+        return;
+    }
+    case kMsgEnd:
+        if (p1 == kEndCancelledUnzip) {
+            setWindowTitle(WindowTitle + Texts::ExtractionCanceled);
+            RunAborted = true;
+        }
+        RtnResult = kAnswerOk;
+        return;
+    case kMsgError:
+        // The engine's own words for a member it could not write.
+        m_memberProblem = text1;
+        RtnResult = kAnswerOk;
+        return;
+    default:
+        RtnResult = kAnswerOk;
+        return;
+    }
+}
+
+void TfrmKavo::UnzipFile1MinorCallback(const char *item, int32_t percent, bool &doCancel)
+{
+    ui->lblpercentCur->setText(QString::number(percent) + '%');
+    ui->lblpercentCur->repaint();
+    ui->PBar2->setValue(percent);
+    const QString text = QString::fromUtf8(item ? item : "");
+    const int blank = text.indexOf(' ');
+    ui->lblProgTo->SetFileName(blank < 0 ? text : text.mid(blank + 1));
+    ui->lblProgTo->repaint();
+    Application().ProcessMessages();
+    doCancel = CancelPressed;
+}
+
+void TfrmKavo::UnzipFile1MajorCallback(const char *, int32_t percent, bool &doCancel)
+{
+    const int shown = percent > 97 ? 98 : percent;
+    ui->PBar1->setValue(shown);
+    ui->lblpercentTot->setText(QString::number(shown) + '%');
+    Application().ProcessMessages();
+    doCancel = CancelPressed;
+    if (doCancel)
+        RunAborted = true;
+}

@@ -1,0 +1,319 @@
+// The "GetZip" page: a folder tree, the ZIP files of the chosen folder, the
+// typed or remembered folder, and the archive named on the command line.
+#include "app/ControlHooks.h"
+#include "app/KavoForm.h"
+#include "app/MessagePump.h"
+#include "app/ListTexts.h"
+#include "app/Texts.h"
+#include "app/UnzipTexts.h"
+#include "shell/SystemListView.h"  // ahead of the form: the tree view keeps a QPointer to it
+#include "ui_KavoForm.h"
+
+#include "framework/Application.h"
+#include "framework/ButtonRoles.h"
+#include "framework/ScreenCursor.h"
+#include "engine/UnzipFile.h"
+#include "support/FileOperator.h"
+#include "support/ShellRoutines.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QMenu>
+
+using namespace Wizard;
+using namespace Kavo;
+
+namespace {
+
+// Rows are handed to the list in batches of this size.
+constexpr int kRowBatch = 600;
+constexpr int kZipIcon = 6;
+
+QString folderPart(const QString &path)
+{
+    const int slash = path.lastIndexOf('/');
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+QString namePart(const QString &path) { return path.mid(path.lastIndexOf('/') + 1); }
+
+QString withSlash(const QString &folder) { return folder.endsWith('/') ? folder : folder + '/'; }
+
+bool isDirectory(const QString &path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+QIcon zipIcon()
+{
+    static const QIcon icon = QIcon::fromTheme(QStringLiteral("application-zip"),
+                                               QIcon::fromTheme(QStringLiteral("package-x-generic")));
+    return icon;
+}
+
+} // namespace
+
+void TfrmKavo::ListZipFiles(const QString &folder)
+{
+    QTreeWidget *view = ui->ListView1;
+    view->setUpdatesEnabled(false);
+    QList<QTreeWidgetItem *> batch;
+    try {
+        // Hidden files count; folders whose names end in ".zip" do not.
+        QDirIterator files(folder, {QStringLiteral("*.zip")},
+                           QDir::Files | QDir::Hidden | QDir::System);
+        TMessagePump pump;
+        while (files.hasNext()) {
+            const QFileInfo info = files.nextFileInfo();
+            pump.Poll();
+            auto *row = new QTreeWidgetItem;
+            row->setIcon(0, zipIcon());
+            row->setData(0, Qt::UserRole, kZipIcon);
+            row->setText(0, info.fileName());
+            row->setText(1, FormatSize(info.size()));
+            row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+            row->setText(2, FormatListDateTime(info.lastModified()));
+            row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+            batch.append(row);
+            if (batch.size() == kRowBatch) {
+                view->addTopLevelItems(batch);
+                batch.clear();
+            }
+        }
+    } catch (...) {
+        Screen::SetCursor(crDefault);
+    }
+    view->addTopLevelItems(batch);
+    view->setUpdatesEnabled(true);
+}
+
+void TfrmKavo::SysTree1Change(TTreeNode *node)
+{
+    if (!node) {
+        SortList(ui->ListView1);
+        Busy = false;
+        Screen::SetCursor(crDefault);
+        return;
+    }
+    try {
+        Busy = true;
+        Screen::SetCursor(crHourGlass);
+        Application().ProcessMessages();
+        ui->btnNext->setEnabled(false);
+        PopGetZipAutoPopup = true;
+        ui->ListView1->clear();
+        ZipFolder.clear();
+        ZipFolder = ui->SysTree1->GetNodePath(node);
+        if (!ZipFolder.isEmpty()) {
+            ZipFolder = withSlash(ZipFolder);
+            ui->ComboGetZip->setEditText(ZipFolder);
+            ListZipFiles(ZipFolder);
+        } else {
+            ui->ComboGetZip->setEditText(QString());
+        }
+    } catch (...) {
+    }
+    SortList(ui->ListView1);
+    Busy = false;
+    Screen::SetCursor(crDefault);
+}
+
+void TfrmKavo::SysTree1Click()
+{
+    if (!Busy)
+        PopGetZipAutoPopup = false;
+}
+
+void TfrmKavo::ListView1Click()
+{
+    QTreeWidgetItem *row = ui->ListView1->currentItem();
+    const bool selected = row && row->isSelected();
+    if (!selected)
+        ui->btnNext->setEnabled(false);
+    if (ui->ListView1->topLevelItemCount() == 0 || !selected)
+        return;
+    ZipFolder = withSlash(ZipFolder);
+    ui->ComboGetZip->setEditText(ZipFolder + row->text(0));
+    ZipFileName = ui->ComboGetZip->currentText();
+    setWindowTitle(WindowTitle + " - " + row->text(0));
+    ui->btnNext->setEnabled(true);
+}
+
+void TfrmKavo::ListView1DblClick()
+{
+    if (ui->btnNext->isEnabled())
+        btnNextClick();
+}
+
+void TfrmKavo::ListView1KeyUp(int key)
+{
+    QTreeWidgetItem *row = ui->ListView1->currentItem();
+    if (!row || !row->isSelected())
+        return;
+    if (key == VK_RETURN)
+        btnNextClick();
+    else if (key == VK_DELETE)
+        Delete1Click();
+}
+
+void TfrmKavo::ListView1Change() { PopGetZipAutoPopup = true; }
+
+void TfrmKavo::ListView1Enter()
+{
+    QTreeWidget *view = ui->ListView1;
+    if (view->topLevelItemCount() == 0 || !view->selectedItems().isEmpty())
+        return;
+    view->setCurrentItem(view->topLevelItem(0));
+    view->topLevelItem(0)->setSelected(true);
+}
+
+void TfrmKavo::ComboGetZipKeyUp(int key)
+{
+    QString text = ui->ComboGetZip->currentText();
+    if (text.isEmpty() || text == ZipFolder || key != VK_RETURN)
+        return;
+    ui->ListView1->clear();
+    if (!text.contains('.') && !text.endsWith('/')) {
+        text += '/';
+        ui->ComboGetZip->setEditText(text);
+    }
+    const QString folder = folderPart(text);
+    if (isDirectory(folder)) {
+        ui->SysTree1->setFocus();
+        if (withSlash(ui->SysTree1->GetSelection()) != folder)
+            ShowFolderInTree(folder);
+        else
+            ListZipFiles(ZipFolder);
+        // Selecting the folder wrote it into the box; the typed path stays.
+        ui->ComboGetZip->setEditText(text);
+    }
+    if (ui->ListView1->topLevelItemCount() > 0)
+        ui->ListView1->setFocus();
+}
+
+void TfrmKavo::ComboGetZipClick()
+{
+    QString text = ui->ComboGetZip->currentText();
+    if (Busy || text.isEmpty() || text == ZipFolder)
+        return;
+    ui->ListView1->clear();
+    if (!text.contains('.') && !text.endsWith('/')) {
+        text += '/';
+        ui->ComboGetZip->setEditText(text);
+    }
+    const QString folder = folderPart(text);
+    if (!isDirectory(folder))
+        return;
+    ui->SysTree1->setEnabled(false);
+    try {
+        ShowFolderInTree(folder);
+    } catch (...) {
+    }
+    ui->SysTree1->setEnabled(true);
+    ui->ComboGetZip->setFocus();
+}
+
+void TfrmKavo::Open3Click()
+{
+    if (ui->btnNext->isEnabled())
+        btnNextClick();
+}
+
+void TfrmKavo::Delete1Click()
+{
+    DropStayOnTop();
+    FileOp1->SetParentForm(this);
+    FileOp1->SetSourceList(ZipFileName);
+    FileOp1->SetOperation(foDelete);
+    FileOp1->Execute();
+    if (!ZipFileName.isEmpty() && !QFileInfo::exists(ZipFileName)) {
+        ui->btnNext->setEnabled(false);
+        ui->ListView1->clear();
+        ListZipFiles(ZipFolder);
+        SortList(ui->ListView1);
+    }
+    ApplyStayOnTop();
+}
+
+void TfrmKavo::Properties1Click()
+{
+    DropStayOnTop();
+    ShowFileProperties(ZipFileName, this);
+}
+
+void TfrmKavo::TwoWaySplitter1BarPosition()
+{
+    WriteSetting("SplitterPOS1", QString::number(ui->TwoWaySplitter1->BarPosition()));
+}
+
+void TfrmKavo::EnterGetZip()
+{
+    ui->lblGetZip->setText(ui->UpdateArchiveOption->isChecked() ? Texts::GetZipUpdateHeading : Texts::GetZipHeading);
+    setDefaultNext(false);
+    setWindowTitle(WindowTitle);
+    UnzipFile1->Options.Exclude(TUnzipFlag::DecryptFlag);
+    ZipHasPassword = ZipHasNote = ZipHasSetup = false;
+    ui->btnBack->setEnabled(true);
+    ui->btnNext->setEnabled(false);
+    ui->OptionGoToFolder->setEnabled(true);
+    ui->OptionGoToFolder->setChecked(true);
+    ListView1Click();
+    ui->ListView1->setFocus();
+}
+
+// Selecting a folder in the tree lists its ZIP files (SysTree1Change).
+void TfrmKavo::ShowFolderInTree(const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    QString path = folder;
+    if (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    // The folder shown already fires no change: list it again all the same,
+    // since its files may have changed while another page was shown.
+    TTreeNode *selected = ui->SysTree1->Selected();
+    if (selected && withSlash(ui->SysTree1->GetNodePath(selected)) == withSlash(path)) {
+        SysTree1Change(selected);
+        return;
+    }
+    ui->SysTree1->SetSelection(path);
+}
+
+void TfrmKavo::ReselectArchiveRow()
+{
+    ShowFolderInTree(folderPart(ui->ComboGetZip->currentText()));
+    Application().ProcessMessages();
+    const QString name = namePart(ZipFileName);
+    QTreeWidget *view = ui->ListView1;
+    for (int i = 0; i < view->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = view->topLevelItem(i);
+        if (row->text(0).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        view->setCurrentItem(row);
+        row->setSelected(true);
+        view->scrollToItem(row);
+        ListView1Click();
+        return;
+    }
+}
+
+void TfrmKavo::ProcessCommandLine(const QStringList &arguments)
+{
+    if (arguments.isEmpty()) {
+        GoToPage("Startup");
+        return;
+    }
+    if (arguments.size() > 1)
+        return;  // several files start the Create job, which collects them
+    const QString argument = arguments.first();
+    if (argument.toLower().startsWith(QLatin1String(".zip")))
+        return;
+    ZipFileName = QFileInfo(argument).absoluteFilePath();
+    InitialZipFolder = folderPart(ZipFileName);
+    ZipFolder = InitialZipFolder;
+    ListZipFiles(InitialZipFolder);
+    SortList(ui->ListView1);
+    ui->ComboGetZip->setEditText(InitialZipFolder);
+    ui->ComboGetZip->SaveHistory();
+    setWindowTitle(WindowTitle + " - " + namePart(ZipFileName));
+    if (!InspectZip())
+        GoToPage("ZipContents");
+}

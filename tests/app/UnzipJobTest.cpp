@@ -1,0 +1,629 @@
+// The Unzip job driven through the real window, on archives made here by
+// Info-ZIP zip and by our own engine.
+#include "tests/app/FormFixture.h"
+
+#include "app/Texts.h"
+#include "engine/UnzipFile.h"
+#include "engine/ZipFile.h"
+#include "framework/Application.h"
+#include "tests/common/TempDir.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+using namespace Wizard;
+
+namespace {
+
+struct Member {
+    QString name;
+    QByteArray content;
+    bool readOnly = false;
+    bool executable = false;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// Bytes that compress to about the given share of their size.
+QByteArray compressible(int size, int seed)
+{
+    QByteArray bytes(size, 'a');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + seed) % 26 + 'a');
+    return bytes;
+}
+
+// Files left under a temporary name, or anything not in `expected`.
+QStringList strayFiles(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFileInfo(path).fileName().contains(".tmp") || QFileInfo(path).fileName().startsWith(".kvunzip"))
+            found << path;
+    }
+    return found;
+}
+
+} // namespace
+
+class UnzipJobTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        zips = QString::fromStdString(tmp.str()) + "/zips/";
+        dest = QString::fromStdString(tmp.str()) + "/dest/";
+        QDir().mkpath(zips);
+        QDir().mkpath(dest);
+    }
+
+    // An archive made by Info-ZIP zip from the members, in their order.
+    QString makeZip(const QString &name, const QList<Member> &members, const QStringList &options = {})
+    {
+        const QString source = QString::fromStdString(tmp.str()) + "/src-" + name + "/";
+        QStringList names;
+        for (const Member &m : members) {
+            writeFile(source + m.name, m.content);
+            if (m.readOnly)
+                QFile::setPermissions(source + m.name, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+            if (m.executable)
+                QFile::setPermissions(source + m.name, QFile::permissions(source + m.name) | QFileDevice::ExeOwner);
+            names << m.name;
+        }
+        const QString archive = zips + name;
+        QProcess zip;
+        zip.setWorkingDirectory(source);
+        zip.start("zip", QStringList{"-q", "-X", "-D"} + options + QStringList{archive} + names);
+        EXPECT_TRUE(zip.waitForFinished(30000));
+        EXPECT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString();
+        return archive;
+    }
+
+    // An archive made by our own engine from files on disk.
+    QString makeZipWithEngine(const QString &name, const QList<Member> &members)
+    {
+        const QString source = QString::fromStdString(tmp.str()) + "/engine-" + name + "/";
+        QString items;
+        for (const Member &m : members) {
+            writeFile(source + m.name, m.content);
+            items += '"' + source + m.name + "\" ";
+        }
+        const QString archive = zips + name;
+        TZipFile zip;
+        zip.lpszZipFile().SetText(archive.toUtf8().constData());
+        zip.lpszItemList().SetText(items.toUtf8().constData());
+        zip.Options.Include(TZipFlag::NoDirectoryNamesFlag);
+        EXPECT_TRUE(zip.Execute(TZipFile::zaAdd)) << zip.ErrorCode;
+        return archive;
+    }
+
+    // From "Startup" to the archive's row on "GetZip", then Next.
+    void chooseArchive(const QString &archive)
+    {
+        form();
+        ui().UnzipOption->setChecked(true);
+        form().InitialZipFolder = QFileInfo(archive).absolutePath() + '/';
+        go("Startup");
+        form().btnNextClick();
+        ASSERT_EQ(page(), "GetZip");
+        selectRow(QFileInfo(archive).fileName());
+        ASSERT_TRUE(ui().btnNext->isEnabled());
+        form().btnNextClick();
+    }
+
+    void selectRow(const QString &caption)
+    {
+        QTreeWidget *list = ui().ListView1;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            if (list->topLevelItem(i)->text(0) != caption)
+                continue;
+            list->setCurrentItem(list->topLevelItem(i));
+            return;
+        }
+        ADD_FAILURE() << "no row " << caption.toStdString();
+    }
+
+    QStringList column(QTreeWidget *list, int column)
+    {
+        QStringList texts;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            texts << list->topLevelItem(i)->text(column);
+        return texts;
+    }
+
+    void checkOnly(const QStringList &captions)
+    {
+        QTreeWidget *list = ui().ListView2;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *row = list->topLevelItem(i);
+            row->setCheckState(0, captions.contains(row->text(0)) ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+
+    // From "ZipContents" through "DestFolder" to "Final".
+    void extractTo(const QString &folder)
+    {
+        ASSERT_EQ(page(), "ZipContents");
+        form().btnNextClick();
+        ASSERT_EQ(page(), "DestFolder");
+        EXPECT_EQ(ui().btnNext->text(), "&Unzip >");
+        ui().ComboDest->setEditText(folder);
+        form().btnNextClick();
+        EXPECT_EQ(page(), "Final");
+    }
+
+    int questions(const QString &captionOrKind)
+    {
+        int n = 0;
+        for (const auto &call : dialogs.calls)
+            n += call.caption == captionOrKind || call.kind == captionOrKind;
+        return n;
+    }
+
+    kavo::test::TempDir tmp;
+    QString zips, dest;
+};
+
+TEST_F(UnzipJobTest, GetZipListsZipFilesWhateverTheirCaseHiddenOnesTooButNoFolders)
+{
+    makeZip("a.zip", {{"x.txt", "x"}});
+    makeZip("B.ZIP", {{"x.txt", "x"}});
+    makeZip(".hidden.zip", {{"x.txt", "x"}});
+    QDir().mkpath(zips + "folder.zip");
+    writeFile(zips + "notes.txt", "no archive");
+    form();
+    ui().UnzipOption->setChecked(true);
+    form().InitialZipFolder = zips;
+    form().btnNextClick();  // "Associate"
+    go("Startup");
+    form().btnNextClick();
+    ASSERT_EQ(page(), "GetZip");
+    EXPECT_EQ(ZipFolder, zips);
+    QStringList rows = column(ui().ListView1, 0);
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{".hidden.zip", "B.ZIP", "a.zip"}));
+    EXPECT_FALSE(ui().btnNext->isEnabled());
+
+    // Choosing a row names the archive and lets Next go on.
+    selectRow("a.zip");
+    EXPECT_EQ(ZipFileName, zips + "a.zip");
+    EXPECT_EQ(ui().ComboGetZip->currentText(), zips + "a.zip");
+    EXPECT_EQ(form().windowTitle(), "Kavo Wizard - a.zip");
+    EXPECT_TRUE(ui().btnNext->isEnabled());
+}
+
+TEST_F(UnzipJobTest, ThreeOfTenCheckedMembersAreExtractedByteForByte)
+{
+    QList<Member> members;
+    for (int i = 0; i < 10; ++i)
+        members.append({QString("file%1.txt").arg(i), compressible(1000 + i * 300, i)});
+    members[9].name = "sub/deeper/file9.txt";
+    const QString archive = makeZip("ten.zip", members);
+    chooseArchive(archive);
+    ASSERT_EQ(page(), "ZipContents");
+    ASSERT_EQ(ui().ListView2->topLevelItemCount(), 10);
+    EXPECT_EQ(column(ui().ListView2, 6).last(), "sub/deeper/");
+    EXPECT_FALSE(ui().CheckCreateFolders->isHidden());  // a member lies in a folder
+    checkOnly({"file1.txt", "file4.txt", "file9.txt"});
+    extractTo(dest);
+
+    EXPECT_EQ(ui().lblExtractTo->text(), "3 of 10 files were extracted to:");
+    EXPECT_EQ(ui().lblExtractToFolder->FileName(), dest);
+    EXPECT_TRUE(ui().pnlZipInfo->isVisibleTo(ui().Final));
+    EXPECT_EQ(readAll(dest + "file1.txt"), members[1].content);
+    EXPECT_EQ(readAll(dest + "file4.txt"), members[4].content);
+    EXPECT_EQ(readAll(dest + "sub/deeper/file9.txt"), members[9].content);
+    EXPECT_FALSE(QFile::exists(dest + "file0.txt"));
+    const qint64 unpacked = members[1].content.size() + members[4].content.size() + members[9].content.size();
+    EXPECT_EQ(ui().lblAllSpaceUsedFile->text(), QLocale().toString(unpacked) + " bytes");
+    EXPECT_EQ(storedSetting("DestFolderDir"), dest);
+    EXPECT_TRUE(ui().ComboDest->Items().contains(dest));
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+// The answers to the overwrite question, each run with all three files present.
+TEST_F(UnzipJobTest, OverwriteAnswersDecideWhatCountsAndAllLastsOneRun)
+{
+    const QList<Member> members = {{"one.txt", "new one"}, {"two.txt", "new two"}, {"three.txt", "new three"}};
+    const QString archive = makeZip("three.zip", members);
+    struct Row {
+        std::deque<int> answers;
+        int asked;
+        const char *summary;
+        QStringList replaced;
+    };
+    const Row rows[] = {
+        {{mrYes, mrNo, mrYes}, 3, "2 of 3 files were extracted to:", {"one.txt", "three.txt"}},
+        {{mrAll}, 1, "3 of 3 files were extracted to:", {"one.txt", "two.txt", "three.txt"}},
+        // "All" was for the run before: this run asks again.
+        {{mrNo, mrNo, mrNo}, 3, "0 of 3 files were extracted to:", {}},
+        {{mrYes, mrCancel}, 2, "1 of 3 files were extracted to:", {"one.txt"}},
+    };
+    chooseArchive(archive);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.summary);
+        for (const Member &m : members)
+            writeFile(dest + m.name, "old");
+        dialogs.calls.clear();
+        dialogs.answers = row.answers;
+        go("ZipContents");
+        extractTo(dest);
+        EXPECT_EQ(questions("MessageDlg"), row.asked);
+        EXPECT_TRUE(dialogs.calls.empty() || dialogs.calls[0].text.contains(dest + "one.txt"));
+        EXPECT_EQ(ui().lblExtractTo->text(), row.summary);
+        for (const Member &m : members)
+            EXPECT_EQ(readAll(dest + m.name), row.replaced.contains(m.name) ? m.content : QByteArray("old"))
+                << m.name.toStdString();
+        EXPECT_TRUE(strayFiles(dest).isEmpty());
+    }
+}
+
+TEST_F(UnzipJobTest, CancelStopsTheRunAfterTheCurrentMember)
+{
+    QList<Member> members;
+    for (int i = 0; i < 5; ++i)
+        members.append({QString("m%1.bin").arg(i), compressible(200000, i)});
+    chooseArchive(makeZip("five.zip", members));
+    // The user presses Cancel on the progress page while the second member starts.
+    int starts = 0;
+    form().UnzipFile1->SetOnMajorCallback([this, &starts](const char *item, int32_t percent, bool &cancel) {
+        if (item && *item && percent == 0 && ++starts == 2)
+            ui().Button11->click();
+        form().UnzipFile1MajorCallback(item, percent, cancel);
+    });
+    extractTo(dest);
+    EXPECT_EQ(ui().lblExtractTo->text(), "1 of 5 files were extracted to:");
+    EXPECT_EQ(readAll(dest + "m0.bin"), members[0].content);
+    for (int i = 1; i < 5; ++i)
+        EXPECT_FALSE(QFile::exists(dest + members[i].name)) << i;
+    EXPECT_TRUE(strayFiles(dest).isEmpty());
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(UnzipJobTest, PasswordIsVerifiedAsItIsTyped)
+{
+    const QList<Member> members = {{"plain.txt", "visible"}, {"secret.txt", compressible(5000, 3)}};
+    const QString archive = makeZip("locked.zip", members, {"-P", "open sesame"});
+    chooseArchive(archive);
+    ASSERT_EQ(page(), "Password");
+    EXPECT_EQ(ui().lblPassFile->FileName(), "locked.zip");
+
+    ui().txtZipPassword->setText("wrong");
+    EXPECT_FALSE(ui().btnNext->isEnabled());
+    EXPECT_FALSE(ui().lblPasVerified->isVisibleTo(ui().Password));
+    form().btnNextClick();
+    EXPECT_EQ(page(), "Password");
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].caption, "Incorrect Password");
+
+    ui().txtZipPassword->setText("open sesame");
+    EXPECT_TRUE(ui().btnNext->isEnabled());
+    EXPECT_TRUE(ui().lblPasVerified->isVisibleTo(ui().Password));
+    form().btnNextClick();
+    extractTo(dest);
+    EXPECT_EQ(ui().lblExtractTo->text(), "2 of 2 files were extracted to:");
+    EXPECT_EQ(readAll(dest + "secret.txt"), members[1].content);
+    EXPECT_EQ(dialogs.calls.size(), 1u);
+}
+
+TEST_F(UnzipJobTest, NoteWithForcedAcknowledgementRefusesNextUntilIAgree)
+{
+    const QByteArray note = "Read me first.\r\nSecond line.\r\n";
+    struct Row {
+        bool readOnly;
+        bool makeWithEngine;
+    };
+    for (const Row row : {Row{true, false}, Row{false, false}, Row{false, true}}) {
+        SCOPED_TRACE(row.readOnly ? "forced" : row.makeWithEngine ? "engine, not forced" : "not forced");
+        const QList<Member> members = {{"docs/autonote.txt", note, row.readOnly}, {"data.txt", "data"}};
+        const QString name = QString("note%1%2.zip").arg(row.readOnly).arg(row.makeWithEngine);
+        const QString archive = row.makeWithEngine ? makeZipWithEngine(name, members) : makeZip(name, members);
+        dialogs.calls.clear();
+        ui().ListView1->clear();
+        chooseArchive(archive);
+        ASSERT_EQ(page(), "AutoNoteShow");
+        EXPECT_EQ(ui().MemoAutoNoteShow->toPlainText(), "Read me first.\nSecond line.");
+        EXPECT_EQ(ui().CheckIAgree->isVisibleTo(ui().AutoNoteShow), row.readOnly);
+        form().btnNextClick();
+        if (row.readOnly) {
+            EXPECT_EQ(page(), "AutoNoteShow");
+            ASSERT_EQ(dialogs.calls.size(), 1u);
+            EXPECT_EQ(dialogs.calls[0].caption, "Acknowledgement Required");
+            ui().CheckIAgree->setChecked(true);
+            form().btnNextClick();
+        }
+        ASSERT_EQ(page(), "ZipContents");
+        EXPECT_EQ(column(ui().ListView2, 0), QStringList{"data.txt"});  // the note is never listed
+        EXPECT_FALSE(QFile::exists(TempDir + "autonote.txt"));
+        form().btnBackClick();
+        EXPECT_EQ(page(), "AutoNoteShow");
+        form().btnBackClick();
+        EXPECT_EQ(page(), "GetZip");
+    }
+}
+
+// Password, note and setup program together: forward and back.
+TEST_F(UnzipJobTest, AllPagesTogetherForwardAndBack)
+{
+    const QString archive = makeZip("all.zip",
+                                    {{"autonote.txt", "Hello"}, {"bin/SETUP.EXE", "#!/bin/sh\nexit 0\n"},
+                                     {"readme.txt", "text"}},
+                                    {"-P", "pw"});
+    chooseArchive(archive);
+    ASSERT_EQ(page(), "Password");
+    ui().txtZipPassword->setText("pw");
+    form().btnNextClick();
+    ASSERT_EQ(page(), "AutoNoteShow");
+    EXPECT_EQ(ui().MemoAutoNoteShow->toPlainText(), "Hello");
+    form().btnNextClick();
+    ASSERT_EQ(page(), "SetupFound");
+    EXPECT_EQ(SetupFileName, "bin/SETUP.EXE");
+    ui().OptionViewContents->setChecked(true);
+    form().btnNextClick();
+    ASSERT_EQ(page(), "ZipContents");
+    EXPECT_EQ(column(ui().ListView2, 0), (QStringList{"SETUP.EXE", "readme.txt"}));
+
+    const char *back[] = {"SetupFound", "AutoNoteShow", "GetZip"};
+    for (const char *expected : back) {
+        form().btnBackClick();
+        EXPECT_EQ(page(), expected);
+    }
+    // Forward again: the contents are read once per chosen archive.
+    form().btnNextClick();
+    ui().txtZipPassword->setText("pw");
+    form().btnNextClick();
+    form().btnNextClick();
+    ui().OptionViewContents->setChecked(true);
+    form().btnNextClick();
+    extractTo(dest);
+    EXPECT_EQ(ui().lblExtractTo->text(), "2 of 2 files were extracted to:");
+    EXPECT_EQ(readAll(dest + "readme.txt"), "text");
+}
+
+TEST_F(UnzipJobTest, RunningTheSetupProgramExtractsTheArchiveAndStartsIt)
+{
+    const QString marker = QString::fromStdString(tmp.str()) + "/setup-ran";
+    const QString archive = makeZip("setup.zip", {{"setup.exe", ("#!/bin/sh\ntouch '" + marker + "'\n").toUtf8(),
+                                                   false, true},
+                                                  {"data/payload.txt", "payload"}});
+    chooseArchive(archive);
+    ASSERT_EQ(page(), "SetupFound");
+    ui().OptionRunSetup->setChecked(true);
+    form().btnNextClick();
+    EXPECT_EQ(page(), "Final");
+    EXPECT_FALSE(ui().pnlZipInfo->isVisibleTo(ui().Final));
+    EXPECT_FALSE(ui().OptionGoToFolder->isEnabled());
+    EXPECT_TRUE(ui().OptionExit->isChecked());
+    EXPECT_EQ(readAll(TempDir + "data/payload.txt"), "payload");
+    for (int i = 0; i < 100 && !QFile::exists(marker); ++i)
+        QTest::qWait(20);
+    EXPECT_TRUE(QFile::exists(marker));
+}
+
+TEST_F(UnzipJobTest, BackFromContentsReselectsTheArchiveRow)
+{
+    makeZip("b.zip", {{"x.txt", "x"}});
+    const QString first = makeZip("a.zip", {{"y.txt", "y"}});
+    chooseArchive(first);
+    ASSERT_EQ(page(), "ZipContents");
+    form().btnBackClick();
+    EXPECT_EQ(page(), "GetZip");
+    QTreeWidgetItem *row = ui().ListView1->currentItem();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(0), "a.zip");
+    EXPECT_TRUE(row->isSelected());
+    EXPECT_TRUE(ui().btnNext->isEnabled());
+}
+
+TEST_F(UnzipJobTest, ColumnsSortNumericallyAndReverseOnASecondClick)
+{
+    const QString archive = makeZip("sizes.zip", {{"big.txt", compressible(1024, 1)},
+                                                  {"small.txt", compressible(999, 2)},
+                                                  {"tiny.txt", "abc"},
+                                                  {"random.bin", QByteArray::fromHex("8f3a91c2d4e5f60718293a4b5c6d7e8f")}},
+                                   {"-0"});
+    chooseArchive(archive);
+    ASSERT_EQ(page(), "ZipContents");
+    form().ListView2ColumnClick(3);  // "Size"
+    EXPECT_EQ(column(ui().ListView2, 0), (QStringList{"tiny.txt", "random.bin", "small.txt", "big.txt"}));
+    form().ListView2ColumnClick(3);
+    EXPECT_EQ(column(ui().ListView2, 0), (QStringList{"big.txt", "small.txt", "random.bin", "tiny.txt"}));
+    form().ListView2ColumnClick(0);
+    EXPECT_EQ(column(ui().ListView2, 0), (QStringList{"big.txt", "random.bin", "small.txt", "tiny.txt"}));
+}
+
+// The comparison on its own: kinds, numbers with separators and percent
+// signs, cells that hold no number, a column the list does not have.
+TEST_F(UnzipJobTest, ListComparisonOrdersEveryKindOfCell)
+{
+    struct Row {
+        int column;
+        QStringList cells;     // the rows' texts in that column, in list order
+        QStringList expected;  // after an ascending sort
+    };
+    const Row rows[] = {
+        {3, {"1,024", "999", "10"}, {"10", "999", "1,024"}},
+        {5, {"45%", "9%", "-3%", "0%"}, {"-3%", "0%", "9%", "45%"}},
+        {3, {"TBD", "12", "", "3"}, {"3", "12", "", "TBD"}},
+        {2, {"2024-05-01 10:00", "not a date", "2023-12-31 23:59"},
+         {"2023-12-31 23:59", "2024-05-01 10:00", "not a date"}},
+        {1, {"b", "a", "c"}, {"a", "b", "c"}},
+    };
+    form();
+    QTreeWidget *list = ui().ListView2;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.column);
+        list->clear();
+        for (const QString &cell : row.cells) {
+            auto *item = new QTreeWidgetItem(list);
+            item->setText(0, cell);
+            item->setText(row.column, cell);
+        }
+        form().SortColumn = -1;
+        form().ListView2ColumnClick(row.column);
+        EXPECT_EQ(column(list, row.column), row.expected);
+    }
+    // A column the list does not have keeps the order.
+    form().SortColumn = 9;
+    form().SortKind = 3;
+    form().SortDescending = false;
+    form().SortList(ui().ListView1);
+}
+
+TEST_F(UnzipJobTest, ChecksToggleByMouseOnTheBoxAndBySpace)
+{
+    chooseArchive(makeZip("marks.zip", {{"a.txt", "a"}, {"b.txt", "b"}}));
+    ASSERT_EQ(page(), "ZipContents");
+    QTreeWidget *list = ui().ListView2;
+    QTreeWidgetItem *first = list->topLevelItem(0);
+    const QRect rect = list->visualItemRect(first);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 8, rect.center().y()));
+    EXPECT_EQ(first->checkState(0), Qt::Unchecked);
+    EXPECT_TRUE(form().PopZipContentsSelectAll->isEnabled());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 8, rect.center().y()));
+    EXPECT_EQ(first->checkState(0), Qt::Checked);
+    // Further right a click only selects.
+    QTreeWidgetItem *second = list->topLevelItem(1);
+    const QRect rect2 = list->visualItemRect(second);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect2.left() + 90, rect2.center().y()));
+    EXPECT_EQ(list->currentItem(), second);
+    EXPECT_EQ(second->checkState(0), Qt::Checked);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(second->checkState(0), Qt::Unchecked);
+
+    form().PopZipContentsDeSelectAllClick();
+    EXPECT_EQ(first->checkState(0), Qt::Unchecked);
+    form().PopZipContentsSelectAllClick();
+    EXPECT_EQ(second->checkState(0), Qt::Checked);
+    EXPECT_FALSE(form().PopZipContentsSelectAll->isEnabled());
+}
+
+TEST_F(UnzipJobTest, CommandLineArchiveOpensItsContents)
+{
+    const QString archive = makeZip("cli.zip", {{"one.txt", "1"}, {"two.txt", "2"}});
+    const QString empty = zips + "empty.zip";
+    writeFile(empty, QByteArray::fromHex("504b0506000000000000000000000000000000000000"));
+    form();
+    go("Startup");
+    form().ProcessCommandLine({empty});
+    EXPECT_EQ(page(), "Startup");  // no members: nothing to show
+    EXPECT_TRUE(dialogs.calls.empty());
+    form().ProcessCommandLine({archive});
+    EXPECT_EQ(page(), "ZipContents");
+    EXPECT_EQ(ui().ListView2->topLevelItemCount(), 2);
+    EXPECT_EQ(form().windowTitle(), "Kavo Wizard - cli.zip");
+    EXPECT_EQ(ZipFolder, zips);
+}
+
+// Damaged input never crashes, never leaves a partial file under a real
+// name, and is told in words.
+TEST_F(UnzipJobTest, BadArchivesAndDestinationsAreReported)
+{
+    // Not an archive, and an archive cut in the middle: nothing opens.
+    writeFile(zips + "fake.zip", "this is no archive");
+    const QString whole = makeZip("whole.zip", {{"a.txt", compressible(4000, 1)}, {"b.txt", compressible(4000, 2)}});
+    const QByteArray bytes = readAll(whole);
+    writeFile(zips + "cut.zip", bytes.left(bytes.size() / 2));
+    for (const QString name : {"fake.zip", "cut.zip"}) {
+        SCOPED_TRACE(name.toStdString());
+        dialogs.calls.clear();
+        ui().ListView1->clear();
+        form();
+        ui().UnzipOption->setChecked(true);
+        form().InitialZipFolder = zips;
+        go("Startup");
+        form().btnNextClick();
+        selectRow(name);
+        form().btnNextClick();
+        EXPECT_EQ(page(), "GetZip");
+        ASSERT_EQ(dialogs.calls.size(), 1u);
+        EXPECT_EQ(dialogs.calls[0].caption, "Cannot Open ZIP File");
+        EXPECT_FALSE(form().Busy);
+    }
+
+    // A member whose data fails its CRC: the other one is extracted.
+    QByteArray damaged = readAll(makeZip("crc.zip", {{"good.txt", "good data"}, {"bad.txt", "bad data here"}}, {"-0"}));
+    const int at = damaged.indexOf("bad data here");
+    ASSERT_GT(at, 0);
+    damaged[at] = 'B';
+    writeFile(zips + "crc.zip", damaged);
+    dialogs.calls.clear();
+    ui().ListView1->clear();
+    chooseArchive(zips + "crc.zip");
+    extractTo(dest);
+    EXPECT_EQ(ui().lblExtractTo->text(), "1 of 2 files were extracted to:");
+    EXPECT_EQ(readAll(dest + "good.txt"), "good data");
+    EXPECT_FALSE(QFile::exists(dest + "bad.txt"));
+    EXPECT_TRUE(strayFiles(dest).isEmpty());
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].caption, "Some Files Were Not Extracted");
+    EXPECT_TRUE(dialogs.calls[0].text.contains("CRC")) << dialogs.calls[0].text.toStdString();
+
+    // A destination that cannot be written (its parent is a file).
+    writeFile(dest + "blocker", "a file");
+    dialogs.calls.clear();
+    go("ZipContents");
+    extractTo(dest + "blocker/inside/");
+    EXPECT_EQ(ui().lblExtractTo->text(), "0 of 2 files were extracted to:");
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].caption, "Some Files Were Not Extracted");
+}
+
+TEST_F(UnzipJobTest, TypedDestinationIsMadeWithItsParents)
+{
+    chooseArchive(makeZip("d.zip", {{"x.txt", "x"}}));
+    form().btnNextClick();
+    ASSERT_EQ(page(), "DestFolder");
+    const QString typed = dest + "new/deeper";
+    ui().ComboDest->setEditText(typed);
+    ui().ComboDest->lineEdit()->setFocus();
+    QTest::keyClick(ui().ComboDest->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(QFileInfo(typed).isDir());
+    EXPECT_EQ(ui().ComboDest->currentText(), typed + "/");
+    EXPECT_TRUE(ui().btnNext->isEnabled());
+    form().btnNextClick();
+    EXPECT_EQ(readAll(typed + "/x.txt"), "x");
+}
+
+TEST_F(UnzipJobTest, DeletingTheChosenArchiveAsksAndRelistsOnlyWhenItIsGone)
+{
+    makeZip("keep.zip", {{"x.txt", "x"}});
+    const QString doomed = makeZip("doomed.zip", {{"y.txt", "y"}});
+    form();
+    ui().UnzipOption->setChecked(true);
+    form().InitialZipFolder = zips;
+    go("Startup");
+    form().btnNextClick();
+    selectRow("doomed.zip");
+    for (int answer : {int(mrNo), int(mrYes)}) {
+        SCOPED_TRACE(answer);
+        dialogs.calls.clear();
+        dialogs.answers = {answer};
+        ui().ListView1->setFocus();
+        QTest::keyClick(ui().ListView1, Qt::Key_Delete);
+        ASSERT_EQ(dialogs.calls.size(), 1u);
+        EXPECT_EQ(dialogs.calls[0].kind, "MessageDlg");
+        EXPECT_EQ(QFile::exists(doomed), answer == mrNo);
+        EXPECT_EQ(ui().ListView1->topLevelItemCount(), answer == mrNo ? 2 : 1);
+    }
+    EXPECT_FALSE(ui().btnNext->isEnabled());
+}
