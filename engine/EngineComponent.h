@@ -42,6 +42,21 @@ public:
     static int32_t RenameCallbackBridge(void *dzr, void *user);
 
 protected:
+    // Both control blocks carry the four bridges, each with this component
+    // as its user pointer.
+    template <class Block>
+    void SetBridges(Block &b)
+    {
+        b.majorCallback = reinterpret_cast<void *>(&MajorCallbackBridge);
+        b.majorUserData = this;
+        b.minorCallback = reinterpret_cast<void *>(&MinorCallbackBridge);
+        b.minorUserData = this;
+        b.messageCallback = reinterpret_cast<void *>(&MessageCallbackBridge);
+        b.messageUserData = this;
+        b.renameCallback = reinterpret_cast<void *>(&RenameCallbackBridge);
+        b.renameUserData = this;
+    }
+
     // Shared by the lpsz... setters: direct assignment is refused with a notice.
     static void RefuseDirectAssignment();
 

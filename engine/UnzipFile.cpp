@@ -44,14 +44,7 @@ bool TUnzipFile::Execute(int Code)
     b.index = IndexofItem;
     b.lpItemInfo = m_itemInfo.get();
     memcpy(b.reserved2, m_reserved, sizeof m_reserved);
-    b.majorCallback = reinterpret_cast<void *>(&MajorCallbackBridge);
-    b.majorUserData = this;
-    b.minorCallback = reinterpret_cast<void *>(&MinorCallbackBridge);
-    b.minorUserData = this;
-    b.messageCallback = reinterpret_cast<void *>(&MessageCallbackBridge);
-    b.messageUserData = this;
-    b.renameCallback = reinterpret_cast<void *>(&RenameCallbackBridge);
-    b.renameUserData = this;
+    SetBridges(b);
     b.freshenFlag = flag(TUnzipFlag::FreshenFlag);
     b.updateFlag = flag(TUnzipFlag::UpdateFlag);
     b.overWriteFlag = flag(TUnzipFlag::OverWriteFlag);

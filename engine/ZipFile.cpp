@@ -52,14 +52,7 @@ bool TZipFile::Execute(int Code)
     b.structSize = kZipBlockSize;
     b.compFactor = CompFactor;
     memcpy(b.reserved2, m_reserved, sizeof m_reserved);
-    b.majorCallback = reinterpret_cast<void *>(&MajorCallbackBridge);
-    b.majorUserData = this;
-    b.minorCallback = reinterpret_cast<void *>(&MinorCallbackBridge);
-    b.minorUserData = this;
-    b.messageCallback = reinterpret_cast<void *>(&MessageCallbackBridge);
-    b.messageUserData = this;
-    b.renameCallback = reinterpret_cast<void *>(&RenameCallbackBridge);
-    b.renameUserData = this;
+    SetBridges(b);
 
     b.recurseFlag = flag(TZipFlag::RecurseFlag);
     b.pathForTempFlag = flag(TZipFlag::PathForTempFlag);
