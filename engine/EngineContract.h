@@ -302,7 +302,7 @@ enum EngineError : int32_t {
     kErrUnsafeName = 16,       // absolute name, '..' or a path through a link: refused
     kErrWrite = 17,            // a destination file or folder cannot be written
     kErrNoDestination = 18,    // destination missing and cannot be created
-    kErrNoMatch = 19,          // no member matches the file specification
+    kErrNoMatch = 19,          // no member matches the member pattern
     kErrCancelled = 20,        // the user cancelled (a callback answered cancel)
     kErrDiskMissing = 21,      // a disk of a multi-disk set is not available
     kErrNoMemory = 22,         // an allocation failed

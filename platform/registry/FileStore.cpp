@@ -251,7 +251,7 @@ std::string DirName(const std::string &path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The folder and its missing parents, made private as the XDG spec asks.
+// The folder and its missing parents, made private as the XDG base directory rules ask.
 int MakeFolders(const std::string &dir)
 {
     struct stat st;

@@ -146,7 +146,7 @@ std::string UserStoreFolder()
 {
     const char *config = std::getenv("XDG_CONFIG_HOME");
     std::string base;
-    if (config && config[0] == '/')  // relative values are to be ignored (XDG base directory spec)
+    if (config && config[0] == '/')  // relative values are to be ignored (XDG base directory rules)
         base = config;
     else {
         const std::string home = HomeFolder();

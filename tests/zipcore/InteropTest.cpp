@@ -151,7 +151,7 @@ TEST_P(Interop, ListsAndExtractsByteForByte)
 
     // Whole archive in one call with "*.*", into a fresh folder.
     const fs::path all = work / "all";
-    EXPECT_TRUE(h.extractSpec(zip.string(), "*.*", all.string())) << h.unzip.ErrorCode;
+    EXPECT_TRUE(h.extractMatching(zip.string(), "*.*", all.string())) << h.unzip.ErrorCode;
     expectSameTree(src.root, all / "src", c.links, c.modes);
 
 }
@@ -216,7 +216,7 @@ TEST(Interop, PythonZipfileArchives)
     EXPECT_EQ(+items[3].attributes, kAttrFolderMember);
     EXPECT_STREQ(items[5].fileName, "ünïcødé/名前.txt");
     EXPECT_TRUE(items[5].memberFlags & kItemUtf8Name);
-    ASSERT_TRUE(h.extractSpec(zip, "*.*", (work / "out").string())) << h.unzip.ErrorCode;
+    ASSERT_TRUE(h.extractMatching(zip, "*.*", (work / "out").string())) << h.unzip.ErrorCode;
     EXPECT_EQ(kavo::test::run("python3 -c \"import zipfile,sys,os\n"
                               "z=zipfile.ZipFile('python.zip')\n"
                               "for i in z.infolist():\n"
@@ -247,7 +247,7 @@ TEST(Interop, ArchivesWeExtractMatchInfoZipUnzip)
     ASSERT_EQ(kavo::test::run("python3 '" + kavo::test::sourcePath("fixtures/zip/craft.py") + "' .", work.path()), 0);
     UnzipHarness h;
     const std::string zip = (work / "descriptors.zip").string();
-    ASSERT_TRUE(h.extractSpec(zip, "*.*", (work / "ours").string())) << h.unzip.ErrorCode;
+    ASSERT_TRUE(h.extractMatching(zip, "*.*", (work / "ours").string())) << h.unzip.ErrorCode;
     // unzip warns (status 1) about the prefix.
     ASSERT_LE(kavo::test::run("unzip -qq -o descriptors.zip -d theirs", work.path()), 1);
     for (const char *f : {"sig.txt", "nosig.txt"})

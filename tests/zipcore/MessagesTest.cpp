@@ -50,7 +50,7 @@ TEST(Messages, OverwriteAnswers)
         const fs::path dest = f.prepareDest("dest" + std::to_string(r.answer));
         UnzipHarness h;
         h.defaultAnswer = r.answer;
-        EXPECT_TRUE(h.extractSpec(f.zip, "*.txt", dest.string())) << h.unzip.ErrorCode;
+        EXPECT_TRUE(h.extractMatching(f.zip, "*.txt", dest.string())) << h.unzip.ErrorCode;
         EXPECT_EQ(TempDir::read(dest / "src/one.txt"), r.expectOne);
         EXPECT_EQ(h.countOf(kMsgOverwrite), r.questions);
         const Message *q = h.last(kMsgOverwrite);
@@ -68,7 +68,7 @@ TEST(Messages, CancelAtAnOverwriteQuestionEndsWith48)
     const fs::path dest = f.prepareDest("dest");
     UnzipHarness h;
     h.answers = {kAnswerYes, kAnswerCancel};
-    EXPECT_FALSE(h.extractSpec(f.zip, "*.txt", dest.string()));
+    EXPECT_FALSE(h.extractMatching(f.zip, "*.txt", dest.string()));
     EXPECT_EQ(h.unzip.ErrorCode, kErrCancelled);
     EXPECT_EQ(h.countOf(kMsgOverwrite), 2);
     ASSERT_NE(h.last(kMsgEnd), nullptr);
@@ -85,7 +85,7 @@ TEST(Messages, OverwriteFlagAndFreshenAskNothing)
     const fs::path dest = f.prepareDest("dest");
     UnzipHarness h;
     h.unzip.Options.Include(TUnzipFlag::OverWriteFlag).Include(TUnzipFlag::NoDirectoryNamesFlag);
-    EXPECT_TRUE(h.extractSpec(f.zip, "*.*", dest.string()));
+    EXPECT_TRUE(h.extractMatching(f.zip, "*.*", dest.string()));
     EXPECT_EQ(h.countOf(kMsgOverwrite), 0);
     EXPECT_EQ(TempDir::read(dest / "one.txt"), "one new"); // flat, without the folder
 
@@ -96,7 +96,7 @@ TEST(Messages, OverwriteFlagAndFreshenAskNothing)
     utimensat(AT_FDCWD, (fresh / "src/three.txt").c_str(), future, 0);
     UnzipHarness g;
     g.unzip.Options.Include(TUnzipFlag::FreshenFlag);
-    EXPECT_TRUE(g.extractSpec(f.zip, "*.*", fresh.string()));
+    EXPECT_TRUE(g.extractMatching(f.zip, "*.*", fresh.string()));
     EXPECT_EQ(TempDir::read(fresh / "src/one.txt"), "one new");
     EXPECT_FALSE(fs::exists(fresh / "src/two.txt"));
     EXPECT_EQ(TempDir::read(fresh / "src/three.txt"), "old");
@@ -109,7 +109,7 @@ TEST(Messages, CancelFromMinorProgressLeavesNoPartialFile)
     const fs::path dest = f.dir / "dest";
     UnzipHarness h;
     h.cancelMinorAt50 = true;
-    EXPECT_FALSE(h.extractSpec(f.zip, "\"src/three.txt\"", dest.string()));
+    EXPECT_FALSE(h.extractMatching(f.zip, "\"src/three.txt\"", dest.string()));
     EXPECT_EQ(h.unzip.ErrorCode, kErrCancelled);
     EXPECT_FALSE(fs::exists(dest / "src/three.txt"));
     EXPECT_EQ(kavo::test::treeOf(dest), std::vector<std::string>{"src/"});
@@ -119,7 +119,7 @@ TEST(Messages, CancelFromMinorProgressLeavesNoPartialFile)
     UnzipHarness g;
     g.cancelMinorAt50 = true;
     g.unzip.wUnzipSubOptions = {};
-    EXPECT_TRUE(g.extractSpec(f.zip, "\"src/three.txt\"", dest.string()));
+    EXPECT_TRUE(g.extractMatching(f.zip, "\"src/three.txt\"", dest.string()));
     EXPECT_EQ(fs::file_size(dest / "src/three.txt"), 3u << 20);
     EXPECT_GT(g.majorCalls, 0);
 }
@@ -132,11 +132,11 @@ TEST(Messages, ReadOnlyFileNeedsTheSubOption)
     UnzipHarness h;
     h.unzip.Options.Include(TUnzipFlag::OverWriteFlag);
     h.unzip.wUnzipSubOptions = {};
-    EXPECT_FALSE(h.extractSpec(f.zip, "\"src/one.txt\"", dest.string()));
+    EXPECT_FALSE(h.extractMatching(f.zip, "\"src/one.txt\"", dest.string()));
     EXPECT_EQ(h.unzip.ErrorCode, kErrSkipped);
     EXPECT_EQ(TempDir::read(dest / "src/one.txt"), "old");
     h.unzip.wUnzipSubOptions = TUnzipSubOptions{TUnzipSubOption::USO_OVERWRITE_RO};
-    EXPECT_TRUE(h.extractSpec(f.zip, "\"src/one.txt\"", dest.string()));
+    EXPECT_TRUE(h.extractMatching(f.zip, "\"src/one.txt\"", dest.string()));
     EXPECT_EQ(TempDir::read(dest / "src/one.txt"), "one new");
 }
 
@@ -166,12 +166,12 @@ TEST(Messages, PasswordVerdictsForBothEncryptions)
         // Extracting with a wrong password fails with its code and writes nothing.
         TempDir out;
         h.unzip.lpszDecryptCode().SetText("wrong");
-        EXPECT_FALSE(h.extractSpec(zip, "*.*", out.str()));
+        EXPECT_FALSE(h.extractMatching(zip, "*.*", out.str()));
         EXPECT_EQ(h.unzip.ErrorCode, kErrBadPassword);
         EXPECT_EQ(kavo::test::treeOf(out.path()).size(), items.size() - 1); // only the folder(s)
         // Without DecryptFlag the member asks for a password.
         h.unzip.Options.Exclude(TUnzipFlag::DecryptFlag);
-        EXPECT_FALSE(h.extractSpec(zip, "*.*", out.str()));
+        EXPECT_FALSE(h.extractMatching(zip, "*.*", out.str()));
         EXPECT_EQ(h.unzip.ErrorCode, kErrNeedPassword);
     }
 }
@@ -181,11 +181,11 @@ TEST(Messages, QuietSuppressesNoticesDiagnosticAddsThem)
     Fixture f;
     UnzipHarness h;
     h.unzip.Options.Include(TUnzipFlag::QuietFlag);
-    EXPECT_FALSE(h.extractSpec(f.zip, "nothing*", (f.dir / "d").string()));
+    EXPECT_FALSE(h.extractMatching(f.zip, "nothing*", (f.dir / "d").string()));
     EXPECT_EQ(h.unzip.ErrorCode, kErrNoMatch);
     EXPECT_TRUE(h.messages.empty());
     h.unzip.Options = TUnzipFlags{TUnzipFlag::bDiagnostic, TUnzipFlag::RecurseFlag};
-    EXPECT_TRUE(h.extractSpec(f.zip, "*.*", (f.dir / "d").string()));
+    EXPECT_TRUE(h.extractMatching(f.zip, "*.*", (f.dir / "d").string()));
     EXPECT_EQ(h.countOf(kMsgNotice), 4); // the folder and three files
 }
 
@@ -194,10 +194,10 @@ TEST(Messages, WildcardsWithoutRecurseStayInTheirFolder)
     Fixture f;
     UnzipHarness h;
     h.unzip.Options = {};
-    EXPECT_FALSE(h.extractSpec(f.zip, "*.txt", (f.dir / "d").string()));
+    EXPECT_FALSE(h.extractMatching(f.zip, "*.txt", (f.dir / "d").string()));
     EXPECT_EQ(h.unzip.ErrorCode, kErrNoMatch);
-    EXPECT_TRUE(h.extractSpec(f.zip, "src/*.txt", (f.dir / "d").string()));
-    EXPECT_TRUE(h.extractSpec(f.zip, "SRC/ONE.*", (f.dir / "e").string()));
+    EXPECT_TRUE(h.extractMatching(f.zip, "src/*.txt", (f.dir / "d").string()));
+    EXPECT_TRUE(h.extractMatching(f.zip, "SRC/ONE.*", (f.dir / "e").string()));
     EXPECT_TRUE(fs::exists(f.dir / "e/src/one.txt"));
 }
 
@@ -208,7 +208,7 @@ TEST(Messages, LineEndingsConvertedForTextMembers)
     ASSERT_EQ(kavo::test::run("zip -q t.zip t.txt", dir.path()), 0); // zip marks it as text
     UnzipHarness h;
     h.unzip.Options.Include(TUnzipFlag::bLF2CRLFFlag);
-    ASSERT_TRUE(h.extractSpec((dir / "t.zip").string(), "*.*", (dir / "out").string()));
+    ASSERT_TRUE(h.extractMatching((dir / "t.zip").string(), "*.*", (dir / "out").string()));
     EXPECT_EQ(TempDir::read(dir / "out/t.txt"), "a\r\nb\r\nc\r\n");
 }
 

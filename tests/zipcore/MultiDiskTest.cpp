@@ -70,8 +70,8 @@ protected:
     void SetUp() override
     {
         fs::create_directories(m_drive.path());
-        const std::string spec = m_drive.str() + "=1474560";
-        setenv("KAVO_SIMULATED_REMOVABLE", spec.c_str(), 1);
+        const std::string volumes = m_drive.str() + "=1474560";
+        setenv("KAVO_SIMULATED_REMOVABLE", volumes.c_str(), 1);
     }
     void TearDown() override { unsetenv("KAVO_SIMULATED_REMOVABLE"); }
     // Puts disk k (0-based) of the set into the drive, under the archive's name.

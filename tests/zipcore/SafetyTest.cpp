@@ -50,7 +50,7 @@ TEST_P(HostileNames, WriteNothingOutsideTheDestination)
     const fs::path dest = sandbox / "dest";
     fs::create_directories(dest);
     UnzipHarness h;
-    EXPECT_FALSE(h.extractSpec(zip(c.archive), "*.*", dest.string()));
+    EXPECT_FALSE(h.extractMatching(zip(c.archive), "*.*", dest.string()));
     EXPECT_EQ(h.unzip.ErrorCode, c.code);
     const Message *error = h.last(kMsgError);
     ASSERT_NE(error, nullptr);
@@ -89,7 +89,7 @@ TEST_F(Crafted, LinkThroughAnEarlierLinkIsRefusedEvenWhenTheLinkItselfIsAllowed)
     fs::create_directories(dest);
     fs::create_directory_symlink(sandbox.path(), dest / "planted");
     UnzipHarness h;
-    EXPECT_FALSE(h.extractSpec(zip("through_existing.zip"), "*.*", dest.string()));
+    EXPECT_FALSE(h.extractMatching(zip("through_existing.zip"), "*.*", dest.string()));
     EXPECT_EQ(h.unzip.ErrorCode, kErrUnsafeName);
     EXPECT_FALSE(fs::exists(sandbox / "x.txt"));
     EXPECT_TRUE(fs::exists(dest / "safe.txt"));
@@ -99,7 +99,7 @@ TEST_F(Crafted, LinksThatStayInsideAreMade)
 {
     TempDir out;
     UnzipHarness h;
-    ASSERT_TRUE(h.extractSpec(zip("link_inside.zip"), "*.*", out.str())) << h.unzip.ErrorCode;
+    ASSERT_TRUE(h.extractMatching(zip("link_inside.zip"), "*.*", out.str())) << h.unzip.ErrorCode;
     EXPECT_EQ(fs::read_symlink(out / "alias"), "real/file.txt");
     EXPECT_EQ(fs::read_symlink(out / "real/up"), "../real");
     EXPECT_EQ(TempDir::read(out / "alias"), TempDir::read(out / "real/file.txt"));
@@ -114,7 +114,7 @@ TEST_F(Crafted, ExistingLinkAtTheTargetNameIsReplacedNotFollowed)
     fs::create_symlink(sandbox / "victim.txt", dest / "safe.txt");
     UnzipHarness h;
     h.unzip.Options.Include(TUnzipFlag::OverWriteFlag);
-    ASSERT_TRUE(h.extractSpec(zip("hostile_dotdot.zip"), "\"safe.txt\"", dest.string()));
+    ASSERT_TRUE(h.extractMatching(zip("hostile_dotdot.zip"), "\"safe.txt\"", dest.string()));
     EXPECT_EQ(TempDir::read(sandbox / "victim.txt"), "keep me");
     EXPECT_FALSE(fs::is_symlink(dest / "safe.txt"));
 }
@@ -135,7 +135,7 @@ TEST_P(Broken, RefusedWithCodeAndNothingLeftBehind)
     dest.write("a.txt", "existing content");
     UnzipHarness h;
     h.unzip.Options.Include(TUnzipFlag::OverWriteFlag);
-    EXPECT_FALSE(h.extractSpec(zip(c.archive), "*.*", dest.str()));
+    EXPECT_FALSE(h.extractMatching(zip(c.archive), "*.*", dest.str()));
     EXPECT_EQ(h.unzip.ErrorCode, c.code) << c.archive;
     // Existing files are untouched, no partial or temporary file remains.
     EXPECT_EQ(TempDir::read(dest / "bad.txt"), "existing content");
@@ -167,10 +167,10 @@ TEST_F(Crafted, GoodMembersOfADamagedArchiveStillArrive)
 {
     TempDir dest;
     UnzipHarness h;
-    EXPECT_FALSE(h.extractSpec(zip("crc.zip"), "*.*", dest.str()));
+    EXPECT_FALSE(h.extractMatching(zip("crc.zip"), "*.*", dest.str()));
     EXPECT_FALSE(fs::exists(dest / "bad.txt"));
     EXPECT_TRUE(fs::exists(dest / "good.txt"));
-    EXPECT_FALSE(h.extractSpec(zip("method.zip"), "*.*", dest.str()));
+    EXPECT_FALSE(h.extractMatching(zip("method.zip"), "*.*", dest.str()));
     EXPECT_TRUE(fs::exists(dest / "safe.txt"));
 }
 
@@ -199,7 +199,7 @@ TEST_F(Crafted, TimesAttributesAndPrefix)
     EXPECT_STREQ(items[0].dateTime, expected);
     EXPECT_EQ(+items[1].attributes, 0x21);
     TempDir out;
-    ASSERT_TRUE(h.extractSpec(zip("times.zip"), "*.*", out.str()));
+    ASSERT_TRUE(h.extractMatching(zip("times.zip"), "*.*", out.str()));
     struct stat st {};
     ASSERT_EQ(stat((out / "stamped.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mtim.tv_sec, t);

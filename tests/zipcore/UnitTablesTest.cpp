@@ -4,7 +4,7 @@
 #include "zipcore/NameCodec.h"
 #include "zipcore/PkwareCipher.h"
 #include "zipcore/unzip/Destination.h"
-#include "zipcore/unzip/FileSpec.h"
+#include "zipcore/unzip/MemberPattern.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace {
 TEST(UnitTables, Wildcards)
 {
     struct Row {
-        const char *spec;
+        const char *pattern;
         const char *name;
         bool recurse;
         bool match;
@@ -33,7 +33,7 @@ TEST(UnitTables, Wildcards)
         {"\"x.txt\" *.bin", "d.bin", false, true}, {"", "anything", true, false},
     };
     for (const Row &r : rows)
-        EXPECT_EQ(FileSpec(r.spec, r.recurse).matches(r.name), r.match) << r.spec << " / " << r.name;
+        EXPECT_EQ(MemberPattern(r.pattern, r.recurse).matches(r.name), r.match) << r.pattern << " / " << r.name;
 }
 
 TEST(UnitTables, MemberPaths)

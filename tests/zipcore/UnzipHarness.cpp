@@ -61,11 +61,11 @@ bool UnzipHarness::extractIndex(const std::string &zip, int index, const std::st
     return unzip.Execute(TUnzipFile::uaExtract);
 }
 
-bool UnzipHarness::extractSpec(const std::string &zip, const std::string &spec, const std::string &dest)
+bool UnzipHarness::extractMatching(const std::string &zip, const std::string &pattern, const std::string &dest)
 {
     unzip.lpszZipFile().SetText(zip.c_str());
     unzip.lpszDestination().SetText(dest.c_str());
-    unzip.lpszFileSpec().SetText(spec.c_str());
+    unzip.lpszFileSpec().SetText(pattern.c_str());
     return unzip.Execute(TUnzipFile::uaExtract);
 }
 

@@ -35,7 +35,7 @@ public:
     std::vector<kavo::engine::TUnzipItemInfo> list(const std::string &zip);
     // ItemByIndex + Extract, as the wizard extracts one member.
     bool extractIndex(const std::string &zip, int index, const std::string &dest);
-    bool extractSpec(const std::string &zip, const std::string &spec, const std::string &dest);
+    bool extractMatching(const std::string &zip, const std::string &pattern, const std::string &dest);
     bool testIndex(const std::string &zip, int index);
     // The password test of the wizard: true when the verdict is "fits".
     bool passwordFits(const std::string &zip, int index, const std::string &password);

@@ -2,7 +2,7 @@
 
 #include "zipcore/Format.h"
 #include "zipcore/unzip/Destination.h"
-#include "zipcore/unzip/FileSpec.h"
+#include "zipcore/unzip/MemberPattern.h"
 #include "zipcore/unzip/ItemRecord.h"
 #include "zipcore/unzip/MemberDecoder.h"
 
@@ -359,8 +359,8 @@ int32_t Extraction::run()
 {
     const UnzipBlock &b = m_s.block();
     std::vector<size_t> chosen;
-    const FileSpec spec(b.lpszFileSpec, b.recurseFlag != 0);
-    if (spec.empty()) {
+    const MemberPattern pattern(b.lpszFileSpec, b.recurseFlag != 0);
+    if (pattern.empty()) {
         if (b.index < 0 || static_cast<size_t>(b.index) >= m_dir.size())
             return kErrBadIndex;
         chosen.push_back(static_cast<size_t>(b.index));
@@ -368,7 +368,7 @@ int32_t Extraction::run()
             fillItemRecord(m_dir, chosen.front(), *b.lpItemInfo);
     } else {
         for (size_t i = 0; i < m_dir.size(); ++i)
-            if (spec.matches(m_dir.name(i)))
+            if (pattern.matches(m_dir.name(i)))
                 chosen.push_back(i);
         if (chosen.empty()) {
             m_s.error(kErrNoMatch, errorText(kErrNoMatch), b.lpszFileSpec);

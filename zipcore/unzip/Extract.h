@@ -4,8 +4,8 @@
 
 namespace kavo::unzip {
 
-// Action 8: extracts (or tests) the members chosen by the file specification,
-// or the member at the block's index when the specification is empty.
+// Action 8: extracts (or tests) the members chosen by the member pattern,
+// or the member at the block's index when the pattern is empty.
 int32_t extractAction(Session &session, Archive &archive);
 
 } // namespace kavo::unzip

@@ -31,8 +31,8 @@
 //                    without a buffer.
 //   7 uaItemByIndex  fills the record of member `index`.
 //   8 uaExtract      extracts the members matching lpszFileSpec (see
-//                    FileSpec.h: quoted names, DOS wildcards, "*.*" = all),
-//                    or member `index` when the specification is empty (its
+//                    MemberPattern.h: quoted names, DOS wildcards, "*.*" = all),
+//                    or member `index` when the pattern is empty (its
 //                    record is filled too). With testFlag nothing is written.
 //                    With testFlag and decryptFlag the call is a password
 //                    test (below). A missing destination folder is created;

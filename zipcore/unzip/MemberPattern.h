@@ -1,5 +1,5 @@
 #pragma once
-// Which members an extraction takes: a file specification is a list of
+// Which members an extraction takes: a member pattern is a list of
 // entries separated by blanks; an entry in double quotes is one member name
 // (blanks allowed, matched exactly), any other entry a pattern with the
 // MS-DOS wildcards '*' and '?', matched without regard to ASCII case. "*.*"
@@ -11,9 +11,9 @@
 
 namespace kavo::unzip {
 
-class FileSpec {
+class MemberPattern {
 public:
-    FileSpec(const char *spec, bool recurse);
+    MemberPattern(const char *pattern, bool recurse);
     bool empty() const { return m_entries.empty(); }
     bool matches(std::string_view name) const;
 

@@ -1,4 +1,4 @@
-#include "zipcore/unzip/FileSpec.h"
+#include "zipcore/unzip/MemberPattern.h"
 
 namespace kavo::unzip {
 
@@ -8,11 +8,11 @@ char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 
 } // namespace
 
-FileSpec::FileSpec(const char *spec, bool recurse) : m_recurse(recurse)
+MemberPattern::MemberPattern(const char *pattern, bool recurse) : m_recurse(recurse)
 {
-    if (!spec)
+    if (!pattern)
         return;
-    const std::string_view s(spec);
+    const std::string_view s(pattern);
     size_t i = 0;
     while (i < s.size()) {
         if (s[i] == ' ' || s[i] == '\t') {
@@ -38,7 +38,7 @@ FileSpec::FileSpec(const char *spec, bool recurse) : m_recurse(recurse)
     }
 }
 
-bool FileSpec::matches(std::string_view name) const
+bool MemberPattern::matches(std::string_view name) const
 {
     for (const Entry &e : m_entries) {
         if (e.exact ? name == e.text : wildcardMatch(e.text, name, m_recurse))
