@@ -355,35 +355,13 @@ bool TSystemListView::ShowContextMenu(TListItem *item, const QPoint &screenPoint
     TShellItemData *data = GetItemData(item);
     if (!data)
         return false;
-    RefPtr<ContextMenu> menu;
-    HRESULT hr = data->ParentFolder->GetUIObjectOf(this, data->RelativeIdList, menu.put());
-    if (Failed(hr) || !menu) {
-        kavo::shell::ReportShellError(ShowErrorDialogs, ENoUIObject(hr));
-        return false;
-    }
-    std::vector<MenuCommand> commands;
-    if (Failed(menu->QueryContextMenu(1, 0x7FFF, CMF_EXPLORE, &commands)))
-        return false;
-    if (m_readOnly)
-        std::erase_if(commands, [](const MenuCommand &c) { return c.verb == "rename"; });
-    int chosen = kavo::shell::TrackShellMenu(commands, screenPoint, this);
-    if (chosen <= 0)
-        return false;
-    InvokeInfo info;
-    info.owner = this;
-    info.verbIndex = chosen - 1;
-    info.startRename = [this, item] {
-        if (m_readOnly)
-            return false;
-        editItem(item, 0);
-        return true;
-    };
-    hr = menu->InvokeCommand(info);
-    if (Failed(hr)) {
-        kavo::shell::ReportShellError(ShowErrorDialogs, EInvokeFailed(hr));
-        return false;
-    }
-    return true;
+    return kavo::shell::RunItemContextMenu(*data, this, CMF_EXPLORE, m_readOnly, ShowErrorDialogs, screenPoint,
+                                           [this, item] {
+                                               if (m_readOnly)
+                                                   return false;
+                                               editItem(item, 0);
+                                               return true;
+                                           });
 }
 
 void TSystemListView::mousePressEvent(QMouseEvent *event)

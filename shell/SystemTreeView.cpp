@@ -589,35 +589,13 @@ bool TSystemTreeView::ShowContextMenu(TTreeNode *node, const QPoint &screenPoint
     TShellItemData *data = GetNodeData(node);
     if (!data)
         return false;
-    RefPtr<ContextMenu> menu;
-    HRESULT hr = data->ParentFolder->GetUIObjectOf(OwnerWindow(), data->RelativeIdList, menu.put());
-    if (Failed(hr) || !menu) {
-        kavo::shell::ReportShellError(ShowErrorDialogs, ENoUIObject(hr));
-        return false;
-    }
-    std::vector<MenuCommand> commands;
-    if (Failed(menu->QueryContextMenu(1, 0x7FFF, CMF_VERBSONLY, &commands)))
-        return false;
-    if (m_readOnly)
-        std::erase_if(commands, [](const MenuCommand &c) { return c.verb == "rename"; });
-    int chosen = kavo::shell::TrackShellMenu(commands, screenPoint, OwnerWindow());
-    if (chosen <= 0)
-        return false;
-    InvokeInfo info;
-    info.owner = OwnerWindow();
-    info.verbIndex = chosen - 1;
-    info.startRename = [this, node] {
-        if (m_readOnly)
-            return false;
-        editItem(node, 0);
-        return true;
-    };
-    hr = menu->InvokeCommand(info);
-    if (Failed(hr)) {
-        kavo::shell::ReportShellError(ShowErrorDialogs, EInvokeFailed(hr));
-        return false;
-    }
-    return true;
+    return kavo::shell::RunItemContextMenu(*data, OwnerWindow(), CMF_VERBSONLY, m_readOnly, ShowErrorDialogs, screenPoint,
+                                           [this, node] {
+                                               if (m_readOnly)
+                                                   return false;
+                                               editItem(node, 0);
+                                               return true;
+                                           });
 }
 
 void TSystemTreeView::mousePressEvent(QMouseEvent *event)
