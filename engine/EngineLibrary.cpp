@@ -1,23 +1,14 @@
 #include "engine/EngineLibrary.h"
 
-#include <climits>
+#include "platform/core/PathUtil.h"
+
 #include <dlfcn.h>
-#include <unistd.h>
 
 namespace {
 std::string g_searchFolder;
 }
 
-std::string TEngineLibrary::ProgramFolder()
-{
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return {};
-    std::string exe(path, static_cast<size_t>(n));
-    const size_t slash = exe.rfind('/');
-    return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
-}
+std::string TEngineLibrary::ProgramFolder() { return kavo::platform::ProgramFolder(); }
 
 void TEngineLibrary::SetSearchFolder(const std::string &folder) { g_searchFolder = folder; }
 

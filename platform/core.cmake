@@ -1,8 +1,9 @@
 # kavo_platform_core: the Qt-free, GIO-free part of the platform layer
-# (volumes, file attributes, paths).  Static and position-independent, so the
+# (volumes, file attributes, paths, touched pages of a map).  Static and position-independent, so the
 # engine libraries (shared objects) can link it.
 add_library(kavo_platform_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/core/FileAttrs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/MappedPages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/PathUtil.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/TempFolder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/Volumes.cpp

@@ -11,7 +11,8 @@ Corpora (built once under bench/out/unzip/corpus, archives made with zip -6):
   tiny    100,000 tiny members (and a 25,000-member cut, to show that
           extracting member by member is linear in the count)
 BENCH_CORPORA (default "small large random tiny each") picks parts of the run.
-Each command runs BENCH_REPS times (default 5), the tools taking turns, on a warm cache; the median
+Each extraction goes into a new folder (see FreshFolders for why nothing is
+deleted between runs). Each command runs BENCH_REPS times (default 5), the tools taking turns, on a warm cache; the median
 time is reported as a ratio to unzip (below 1 = faster than unzip), and peak
 memory as the maximum resident set size."""
 import os
@@ -101,12 +102,13 @@ def make_corpora():
 
 
 def run_once(cmd, setup=None):
-    """Wall time and peak RSS (KiB) of one run of a command.
+    """Wall time and peak RSS (KiB) of one run of a command; setup, when
+    given, returns the destination folder that {dest} in cmd stands for.
 
     Peak memory comes from /usr/bin/time (%M): a child forked from this
     Python process would inherit Python's own high-water mark."""
     if setup:
-        setup()
+        cmd = cmd.replace("{dest}", "'%s'" % setup())
     report = os.path.join(OUT, "time.txt")
     start = time.perf_counter()
     proc = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report, "sh", "-c", cmd],
@@ -132,22 +134,46 @@ def measure(cmd, setup=None):
     return statistics.median(t for t, _ in runs), max(m for _, m in runs)
 
 
-def fresh(dest):
-    def setup():
-        # Remove the last run's files and let the file system settle (the
-        # journal and discards of the removal must not be charged to the next tool).
-        if os.path.exists(dest):
-            subprocess.run(["chmod", "-R", "u+rwx", dest], stderr=subprocess.DEVNULL)
-            subprocess.run(["rm", "-rf", dest], check=True)
-        os.makedirs(dest)
+class FreshFolders:
+    """A new, empty destination folder for every extraction run.
+
+    Nothing is deleted between runs: ext4 without a journal (this machine's
+    disk) skips inodes freed in the last 30 s when it allocates new ones,
+    checking each on disk, so extracting right after deleting a tree costs
+    many times more than extracting into a new folder, and the deletion
+    would be charged to whichever tool runs next. The folders go at the end
+    of the run; the next run waits out that window before it starts."""
+
+    STAMP = os.path.join(OUT, "cleaned-at")
+    WINDOW = 35
+
+    def __init__(self):
+        self.count = 0
+        os.makedirs(WORK, exist_ok=True)
+        if os.path.exists(self.STAMP):
+            wait = self.WINDOW - (time.time() - os.path.getmtime(self.STAMP))
+            if wait > 0:
+                time.sleep(wait)
+
+    def __call__(self):
+        self.count += 1
+        path = os.path.join(WORK, "run%04d" % self.count)
+        if os.path.exists(path):
+            subprocess.run(["chmod", "-R", "u+rwx", path], stderr=subprocess.DEVNULL)
+            subprocess.run(["rm", "-rf", path], check=True)
+        os.makedirs(path)
         subprocess.run(["sync"])
-        time.sleep(0.5)
-    return setup
+        return path
+
+    def clean(self):
+        subprocess.run(["chmod", "-R", "u+rwx", WORK], stderr=subprocess.DEVNULL)
+        shutil.rmtree(WORK, ignore_errors=True)
+        open(self.STAMP, "w").close()
 
 
-def tools(zip_path, dest):
+def tools(zip_path):
     q = "'%s'" % zip_path
-    d = "'%s'" % dest
+    d = "{dest}"
     ours = "'%s' '%s'" % (DRIVER, LIB)
     return {
         "list": [
@@ -174,8 +200,7 @@ def tools(zip_path, dest):
 def main():
     build_tools()
     make_corpora()
-    os.makedirs(WORK, exist_ok=True)
-    dest = os.path.join(WORK, "dest")
+    folders = FreshFolders()
     print("kvunzip against unzip 6.0, 7-Zip, bsdtar: median of %d runs, time as a ratio to unzip "
           "(lower is faster), peak RSS in MiB" % REPS)
     print("%-8s %-8s %10s %10s %10s %10s   %s" % ("corpus", "action", "kvunzip", "unzip", "7z", "bsdtar",
@@ -184,8 +209,8 @@ def main():
     only = os.environ.get("BENCH_CORPORA", "small large random tiny each").split()
     for corpus in [c for c in ["small", "large", "random", "tiny"] if c in only]:
         zip_path = os.path.join(CORPUS, corpus + ".zip")
-        for action, commands in tools(zip_path, dest).items():
-            row = measure_side_by_side(commands, fresh(dest) if action == "extract" else None)
+        for action, commands in tools(zip_path).items():
+            row = measure_side_by_side(commands, folders if action == "extract" else None)
             base = row["unzip"][0]
             results[(corpus, action)] = row
             print("%-8s %-8s %10.2f %10.2f %10.2f %10.2f   %s" % (
@@ -194,13 +219,14 @@ def main():
             sys.stdout.flush()
     # Member by member, as the wizard extracts: time per member should not grow with the count.
     if "each" not in only:
+        folders.clean()
         return
     print("\nrecord by index + extract, one call each (the wizard's way):")
     for name, count in [("tiny25k", 25000), ("tiny", 100000)]:
         zip_path = os.path.join(CORPUS, name + ".zip")
-        t, peak = measure("'%s' '%s' each '%s' '%s'" % (DRIVER, LIB, zip_path, dest), fresh(dest))
+        t, peak = measure("'%s' '%s' each '%s' {dest}" % (DRIVER, LIB, zip_path), folders)
         print("  %7d members: %.2f s, %.1f us per member, peak %.0f MiB" % (count, t, t / count * 1e6, peak / 1024))
-    shutil.rmtree(dest, ignore_errors=True)
+    folders.clean()
 
 
 if __name__ == "__main__":

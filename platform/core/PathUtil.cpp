@@ -84,4 +84,15 @@ bool IsPathInside(const std::string &path, const std::string &folder) {
     return path.size() == folder.size() || path[folder.size()] == '/';
 }
 
+std::string ProgramFolder()
+{
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return {};
+    const std::string exe(path, static_cast<size_t>(n));
+    const size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
+}
+
 } // namespace kavo::platform

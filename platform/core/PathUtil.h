@@ -20,4 +20,7 @@ std::string NearestExistingAncestor(const std::string &path);
 // True when path equals folder or lies below it (component-wise, both normal).
 bool IsPathInside(const std::string &path, const std::string &folder);
 
+// The folder of the running program, with a trailing '/'; empty when unknown.
+std::string ProgramFolder();
+
 } // namespace kavo::platform

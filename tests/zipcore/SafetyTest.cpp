@@ -152,6 +152,10 @@ INSTANTIATE_TEST_SUITE_P(Table, Broken,
                          testing::Values(BrokenCase{"crc.zip", kErrCrc},
                                          BrokenCase{"bomb.zip", kErrBadData},
                                          BrokenCase{"stored_bomb.zip", kErrBadData},
+                                         BrokenCase{"large_crc.zip", kErrCrc},
+                                         BrokenCase{"large_short.zip", kErrBadData},
+                                         BrokenCase{"large_bomb.zip", kErrBadData},
+                                         BrokenCase{"large_lie.zip", kErrBadData},
                                          BrokenCase{"overlap.zip", kErrOverlap},
                                          BrokenCase{"method.zip", kErrUnsupportedMethod},
                                          BrokenCase{"damaged_cd.zip", kErrBadCentralDir},
@@ -162,6 +166,28 @@ INSTANTIATE_TEST_SUITE_P(Table, Broken,
                              std::string n = info.param.archive;
                              return n.substr(0, n.find('.'));
                          });
+
+TEST_F(Crafted, LargeMemberArrivesWholeWithBoundedProgress)
+{
+    TempDir dest;
+    UnzipHarness h;
+    ASSERT_TRUE(h.extractMatching(zip("large.zip"), "*.*", dest.str()));
+    std::string expected;
+    char line[64];
+    for (int i = 0; i < 700000; ++i)
+        expected.append(line, static_cast<size_t>(snprintf(line, sizeof line, "line %08d of a large member\n", i)));
+    EXPECT_TRUE(TempDir::read(dest / "large.txt") == expected);
+    EXPECT_EQ(kavo::test::treeOf(dest.path()), std::vector<std::string>{"large.txt"});
+    EXPECT_GT(h.minorCalls, 0);
+
+    // A cancel while it inflates leaves neither the file nor its temporary.
+    TempDir other;
+    UnzipHarness c;
+    c.cancelMinorAt50 = true;
+    EXPECT_FALSE(c.extractMatching(zip("large.zip"), "*.*", other.str()));
+    EXPECT_EQ(c.unzip.ErrorCode, kErrCancelled);
+    EXPECT_TRUE(kavo::test::treeOf(other.path()).empty());
+}
 
 TEST_F(Crafted, GoodMembersOfADamagedArchiveStillArrive)
 {

@@ -27,6 +27,7 @@ constexpr size_t kMaxLinkTarget = 4096;
 class FileSink : public OutputSink {
 public:
     FileSink(int fd, bool lf2crlf) : m_fd(fd), m_lf2crlf(lf2crlf) {}
+    int mappableFile() const override { return m_lf2crlf ? -1 : m_fd; }
     bool write(const uint8_t *data, size_t size) override
     {
         if (!m_lf2crlf)
@@ -248,7 +249,8 @@ int32_t Extraction::writeFile(size_t index, const std::vector<std::string_view> 
     // they have no write bit); chmod only what the umask took away.
     const mode_t mode = fileMode(e);
     const std::string tmp = temporaryName();
-    const int out = openat(fd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    // Read and write: a large member is written through a shared map.
+    const int out = openat(fd, tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (out < 0)
         return kErrWrite;
     FileSink sink(out, m_s.block().lf2crlfFlag && (e.internalAttr & 1));

@@ -6,6 +6,7 @@
 #include "zipcore/Crc32.h"
 #include "zipcore/Format.h"
 #include "zipcore/PkwareCipher.h"
+#include "zipcore/unzip/MappedInflate.h"
 
 #include <algorithm>
 #include <cstring>
@@ -82,6 +83,8 @@ public:
     {
         return m_offset <= m_file->size() && m_file->size() - m_offset >= m_left ? m_file->data() + m_offset : nullptr;
     }
+    // Tells that the first `consumed` bytes of the contiguous rest will not be read again.
+    void releaseRead(uint64_t consumed) { releaseUpTo(m_offset + std::min(consumed, m_left)); }
     void skip(uint64_t n)
     {
         m_offset += n;
@@ -371,6 +374,24 @@ int32_t decodeMember(const DecodeRequest &request)
     if (request.sink)
         request.sink->begin(e.uncompressedSize);
     Output out(request.sink, e.uncompressedSize, request.progress);
+    const int mappable = request.sink ? request.sink->mappableFile() : -1;
+    if (e.method == kMethodDeflated && !dec && mappable >= 0 && e.uncompressedSize > kWholeMemberLimit &&
+        in.contiguousRest()) {
+        MappedInflateJob job;
+        job.input = in.contiguousRest();
+        job.inputLength = static_cast<size_t>(dataLength);
+        job.fd = mappable;
+        job.declared = e.uncompressedSize;
+        job.progress = request.progress;
+        job.releaseInput = [&in](uint64_t consumed) { in.releaseRead(consumed); };
+        uint32_t crc = 0;
+        if (inflateIntoFile(job, err, crc)) {
+            in.skip(dataLength);
+            if (err != kOk)
+                return err;
+            return crc == e.crc ? kOk : kErrCrc;
+        }
+    }
     if (e.method == kMethodStored) {
         err = dataLength == e.uncompressedSize ? copyStored(in, dec.get(), out) : kErrBadData;
     } else if (e.uncompressedSize <= kWholeMemberLimit && dataLength <= 2 * kWholeMemberLimit) {

@@ -6,8 +6,10 @@
 // archive without overlapping the next member.
 //
 // Members up to kWholeMemberLimit bytes are inflated in one go by libdeflate
-// into one buffer; larger ones stream through zlib in small pieces, so memory
-// stays bounded whatever the member size.
+// into one buffer. Larger ones go by libdeflate straight into their file
+// through a memory map when the sink is a plain file (MappedInflate.h), and
+// otherwise stream through zlib in small pieces; either way memory stays
+// bounded whatever the member size.
 #include "zipcore/CentralDirectory.h"
 
 #include <cstddef>
@@ -25,6 +27,10 @@ public:
     virtual void begin(uint64_t) {}
     // False stops decoding with kErrWrite.
     virtual bool write(const uint8_t *data, size_t size) = 0;
+    // A descriptor of the sink's still empty file, open for reading and
+    // writing, when the data may go there unchanged through a memory map
+    // instead of write(); -1 when not.
+    virtual int mappableFile() const { return -1; }
 };
 
 struct DecodeRequest {
