@@ -222,6 +222,8 @@ CompressResult CompressPipeline::runJob(const CompressJob &job, WholeDeflater &w
         r.data = std::move(input);
         return r;
     }
+    if (whole.deflatePiece(m_level, data, job.length, job.last, r.data))
+        return r;
     if (!chunk.deflateChunk(m_level, input.data(), dictionary, data, job.length, job.last, r.data))
         r.error = kErrNoMemory;
     return r;

@@ -6,9 +6,9 @@
 // One worker per core. A member up to kWholeMemberLimit is one job: the
 // worker reads it whole, computes its CRC, stores it when a sample shows it
 // will not shrink, else deflates it with libdeflate (and encrypts it when a
-// password is given). A larger member is split into kChunkSize jobs that zlib
-// deflates side by side (see Deflaters.h); the writer joins them, combines the
-// CRCs and encrypts in order.
+// password is given). A larger member is split into kChunkSize jobs deflated
+// side by side, each a joinable piece of the member's stream (see
+// Deflaters.h); the writer joins them, combines the CRCs and encrypts in order.
 //
 // Memory bound: jobs are admitted while the input bytes they hold stay under
 // kInFlightBudget (one job is always admitted, so a member up to

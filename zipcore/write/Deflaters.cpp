@@ -1,6 +1,8 @@
 // Codecs of the compression pipeline (see Deflaters.h).
 #include "zipcore/write/Deflaters.h"
 
+#include "zipcore/write/JoinableStream.h"
+
 #include <libdeflate.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -45,6 +47,19 @@ bool WholeDeflater::deflate(int level, const uint8_t *in, size_t n, ByteBuffer &
     }
     out.resize(written);
     return true;
+}
+
+bool WholeDeflater::deflatePiece(int level, const uint8_t *in, size_t n, bool last, ByteBuffer &out)
+{
+    libdeflate_compressor *c = compressor(level);
+    if (!c)
+        return false;
+    out.resize(libdeflate_deflate_compress_bound(c, n));
+    const size_t written = libdeflate_deflate_compress(c, in, n, out.data(), out.size());
+    if (written == 0)
+        return false;
+    out.resize(written);
+    return last || makeJoinable(out);
 }
 
 bool WholeDeflater::looksIncompressible(const uint8_t *in, size_t n)

@@ -1,8 +1,9 @@
 #pragma once
-// The codecs behind the pipeline: libdeflate for a member held whole, zlib
-// for the chunks of a member too large to hold (each chunk primed with the
-// 32 KiB before it and ended with a sync flush, so the chunks join into one
-// deflate stream), and a sample test that spots data that will not shrink.
+// The codecs behind the pipeline: libdeflate for a member held whole and for
+// the chunks of a member too large to hold (each chunk its own stream, made
+// joinable as JoinableStream.h explains), zlib for a chunk whose libdeflate
+// output cannot be joined (primed with the 32 KiB before it and ended with a
+// sync flush), and a sample test that spots data that will not shrink.
 
 #include "zipcore/write/ByteBuffer.h"
 
@@ -33,6 +34,11 @@ public:
     // Raw deflate of in at level 1..9 into out; false when the result would not
     // be smaller than the input (the member is then stored).
     bool deflate(int level, const uint8_t *in, size_t n, ByteBuffer &out);
+
+    // Raw deflate of one chunk of a larger member: the last chunk ends the
+    // stream, any other ends on a byte boundary so the next chunk can follow.
+    // False when libdeflate fails or its output cannot be made joinable.
+    bool deflatePiece(int level, const uint8_t *in, size_t n, bool last, ByteBuffer &out);
 
     // True when samples of the data barely shrink at the fastest level.
     bool looksIncompressible(const uint8_t *in, size_t n);
