@@ -70,9 +70,27 @@ bool wildMatch(const std::string &pattern, const std::string &text)
 
 std::string memberNameOfPath(const std::string &absolutePath)
 {
-    std::string normal = std::filesystem::path(absolutePath).lexically_normal().generic_string();
+    // Paths built by the folder walk are normal already: skip the costly normalising.
+    if (absolutePath.empty())
+        return {};
+    const bool normalAlready = absolutePath.find("//") == std::string::npos &&
+                               absolutePath.find("/.") == std::string::npos && absolutePath.back() != '/';
+    std::string normal = normalAlready ? absolutePath
+                                       : std::filesystem::path(absolutePath).lexically_normal().generic_string();
     size_t start = normal.find_first_not_of('/');
     return start == std::string::npos ? std::string() : normal.substr(start);
+}
+
+static SourceFile sourceOf(const std::string &path, const struct stat &st)
+{
+    SourceFile out;
+    out.path = path;
+    out.directory = S_ISDIR(st.st_mode);
+    out.size = S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+    out.mode = st.st_mode;
+    out.mtime = st.st_mtim.tv_sec;
+    out.atime = st.st_atim.tv_sec;
+    return out;
 }
 
 bool statSource(const std::string &path, SourceFile &out)
@@ -80,12 +98,7 @@ bool statSource(const std::string &path, SourceFile &out)
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
         return false;
-    out.path = path;
-    out.directory = S_ISDIR(st.st_mode);
-    out.size = S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
-    out.mode = st.st_mode;
-    out.mtime = st.st_mtim.tv_sec;
-    out.atime = st.st_atim.tv_sec;
+    out = sourceOf(path, st);
     return true;
 }
 
@@ -151,7 +164,7 @@ private:
     {
         std::string name;
         if (m_options.noDirectoryNames)
-            name = std::filesystem::path(f.path).filename().string();
+            name = f.path.substr(f.path.rfind('/') + 1);
         else
             name = memberNameOfPath(f.path);
         if (f.directory)
@@ -178,12 +191,18 @@ private:
         addFile(dir);
     }
 
+    // Each folder is opened once and its entries looked at relative to it:
+    // a full path lookup per file (three of them: lstat, stat, access) was
+    // most of the time spent before the first member could be compressed.
     void walk(const std::string &folder, const std::string &pattern)
     {
         if (result.error)
             return;
-        DIR *d = opendir(folder.c_str());
+        const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR *d = dirFd >= 0 ? fdopendir(dirFd) : nullptr;
         if (!d) {
+            if (dirFd >= 0)
+                close(dirFd);
             fail(kErrReadSource, folder);
             return;
         }
@@ -196,22 +215,21 @@ private:
                 continue;
             names.push_back(std::move(n));
         }
-        closedir(d);
         std::sort(names.begin(), names.end());
         std::string base = folder == "/" ? std::string() : folder;
         std::vector<SourceFile> subfolders;
         for (const std::string &n : names) {
-            SourceFile f;
-            std::string path = base + "/" + n;
-            struct stat lst;
-            if (lstat(path.c_str(), &lst) != 0)
+            struct stat st;
+            if (fstatat(dirFd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue; // vanished while we looked
-            if (!statSource(path, f))
+            const bool link = S_ISLNK(st.st_mode);
+            if (link && fstatat(dirFd, n.c_str(), &st, 0) != 0)
                 continue; // a dangling link names nothing to store
+            SourceFile f = sourceOf(base + "/" + n, st);
             if (f.directory) {
                 // Folders reached through links are not entered: a link to an
                 // ancestor would never end.
-                if (m_options.recurse && !S_ISLNK(lst.st_mode))
+                if (m_options.recurse && !link)
                     subfolders.push_back(std::move(f));
                 continue;
             }
@@ -219,12 +237,14 @@ private:
                 continue; // devices, pipes and sockets hold no data to store
             if (!pattern.empty() && !wildMatch(pattern, n))
                 continue;
-            if (access(path.c_str(), R_OK) != 0) {
-                fail(kErrReadSource, path);
+            if (faccessat(dirFd, n.c_str(), R_OK, 0) != 0) {
+                fail(kErrReadSource, f.path);
+                closedir(d);
                 return;
             }
             addFile(std::move(f));
         }
+        closedir(d);
         for (SourceFile &sub : subfolders) {
             if (pattern.empty())
                 addDirectoryEntry(sub);
