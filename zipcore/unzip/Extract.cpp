@@ -1,15 +1,17 @@
 #include "zipcore/unzip/Extract.h"
 
+#include "platform/core/Volumes.h"
 #include "zipcore/Format.h"
 #include "zipcore/unzip/Destination.h"
-#include "zipcore/unzip/MemberPattern.h"
 #include "zipcore/unzip/ItemRecord.h"
 #include "zipcore/unzip/MemberDecoder.h"
+#include "zipcore/unzip/MemberPattern.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,8 +28,8 @@ constexpr size_t kMaxLinkTarget = 4096;
 // Writes a member into its temporary file, with CR added before LF when asked.
 class FileSink : public OutputSink {
 public:
-    FileSink(int fd, bool lf2crlf) : m_fd(fd), m_lf2crlf(lf2crlf) {}
-    int mappableFile() const override { return m_lf2crlf ? -1 : m_fd; }
+    FileSink(int fd, bool lf2crlf, bool mappable) : m_fd(fd), m_lf2crlf(lf2crlf), m_mappable(mappable && !lf2crlf) {}
+    int mappableFile() const override { return m_mappable ? m_fd : -1; }
     bool write(const uint8_t *data, size_t size) override
     {
         if (!m_lf2crlf)
@@ -59,6 +61,7 @@ private:
     }
     int m_fd;
     bool m_lf2crlf;
+    bool m_mappable;
     uint8_t m_last = 0;
 };
 
@@ -125,6 +128,7 @@ private:
     int32_t writeLink(size_t index, const std::vector<std::string_view> &parts);
     int32_t decode(size_t index, OutputSink *sink, const std::string &item);
     void fail(int32_t code, const std::string &name);
+    bool mappableDestination();
     int32_t passwordTest(const std::vector<size_t> &chosen);
 
     Session &m_s;
@@ -134,7 +138,21 @@ private:
     Totals m_totals;
     int32_t m_result = kOk;
     std::string m_name, m_item; // reused buffers for callback texts
+    std::optional<bool> m_mappable;
 };
+
+// Writing through a memory map turns an I/O error into SIGBUS instead of a
+// failed write(): only local disks and memory are trusted with it, never a
+// network share or a medium that can be pulled out. Asked once, when the
+// first large member comes (reading the mount table costs more than a small member).
+bool Extraction::mappableDestination()
+{
+    if (!m_mappable) {
+        const platform::DriveKind kind = platform::GetDriveKind(m_dest.root());
+        m_mappable = kind == platform::DRIVE_FIXED || kind == platform::DRIVE_RAMDISK;
+    }
+    return *m_mappable;
+}
 
 void Extraction::fail(int32_t code, const std::string &name)
 {
@@ -253,7 +271,8 @@ int32_t Extraction::writeFile(size_t index, const std::vector<std::string_view> 
     const int out = openat(fd, tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (out < 0)
         return kErrWrite;
-    FileSink sink(out, m_s.block().lf2crlfFlag && (e.internalAttr & 1));
+    FileSink sink(out, m_s.block().lf2crlfFlag && (e.internalAttr & 1),
+                  e.uncompressedSize > kWholeMemberLimit && mappableDestination());
     err = decode(index, &sink, "Extracting " + shown);
     if (err == kOk) {
         if (mode & currentUmask())
