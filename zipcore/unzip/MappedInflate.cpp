@@ -32,7 +32,8 @@ constexpr uint64_t kRatioSlack = 1024;
 constexpr uint64_t kKeepBehind = 4u << 20;
 // Input kept mapped behind the estimated reading point.
 constexpr uint64_t kInputKeepBehind = 8u << 20;
-constexpr auto kWatchInterval = std::chrono::milliseconds(10);
+// Short: on data that barely compresses libdeflate writes some 3 MB a millisecond.
+constexpr auto kWatchInterval = std::chrono::milliseconds(1);
 constexpr uint64_t kCrcStep = 4u << 20;
 
 const size_t kPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
