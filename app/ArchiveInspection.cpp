@@ -12,6 +12,8 @@
 #include "framework/Application.h"
 #include "framework/ScreenCursor.h"
 
+#include <QScopeGuard>
+
 using namespace Wizard;
 
 namespace {
@@ -89,8 +91,12 @@ bool TfrmKavo::InspectZip()
 
 void TfrmKavo::FillContentsList()
 {
+    // Messages are processed while the members are read; the buttons must not
+    // start another step meanwhile (the inspection before has let go of Busy).
+    const bool wasBusy = Busy;
+    Busy = true;
+    const auto letGo = qScopeGuard([this, wasBusy] { Busy = wasBusy; });
     const int count = countMembers(*UnzipFile1, ZipFileName);
-    if (count <= 0)
-        return;
-    ListZipContents(count, ui->UnzipOption->isChecked() ? ui->ListView2 : ui->ListView3);
+    if (count > 0)
+        ListZipContents(count, ui->UnzipOption->isChecked() ? ui->ListView2 : ui->ListView3);
 }

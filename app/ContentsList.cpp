@@ -19,6 +19,7 @@
 #include "support/ShellRoutines.h"
 
 #include <QDir>
+#include <QHash>
 #include <QHeaderView>
 #include <QAction>
 #include <QStyle>
@@ -75,6 +76,39 @@ QString ratioText(uint64_t size, uint64_t packed)
 
 bool isChecked(QTreeWidgetItem *row) { return row->checkState(0) == Qt::Checked; }
 
+// Sizes as the lists write them. Archives of many small files repeat the same
+// few sizes, and the locale is slow to ask, so a text is made once (for the
+// first few thousand sizes met).
+class TSizeTexts {
+public:
+    QString operator()(uint64_t size)
+    {
+        if (auto found = m_texts.constFind(size); found != m_texts.constEnd())
+            return *found;
+        const QString text = FormatSize(static_cast<qint64>(size), m_locale);
+        if (m_texts.size() < kKept)
+            m_texts.insert(size, text);
+        return text;
+    }
+
+private:
+    static constexpr qsizetype kKept = 4096;
+    const QLocale m_locale = SizeLocale();
+    QHash<uint64_t, QString> m_texts;
+};
+
+// A member's row: the size and ratio columns read right-aligned without each
+// row storing that four times over.
+class TContentsRow : public QTreeWidgetItem {
+public:
+    QVariant data(int column, int role) const override
+    {
+        if (role == Qt::TextAlignmentRole && column >= 2 && column <= 5)
+            return QVariant(int(Qt::AlignRight | Qt::AlignVCenter));  // as setTextAlignment stores it
+        return QTreeWidgetItem::data(column, role);
+    }
+};
+
 } // namespace
 
 void TfrmKavo::ListZipContents(int count, QTreeWidget *view)
@@ -84,10 +118,15 @@ void TfrmKavo::ListZipContents(int count, QTreeWidget *view)
     Screen::SetCursor(crHourGlass);
     UnzipFile1->Options.Include(TUnzipFlag::NoDirectoryItemsFlag);
     bool inFolders = false;
+    // Rows join the view in one step at the end: rows added while messages are
+    // processed would have the view lay out all of its rows again each time.
+    QList<QTreeWidgetItem *> rows;
     try {
         QDir().mkpath(TempDir);
         view->clear();
-        QList<QTreeWidgetItem *> batch;
+        rows.reserve(count);
+        TSizeTexts sizeText;
+        QString folder;  // shared by the rows of one folder
         TMessagePump pump;
         for (int i = 0; i < count; ++i) {
             pump.Poll();
@@ -108,9 +147,10 @@ void TfrmKavo::ListZipContents(int count, QTreeWidget *view)
                 continue;  // a leftover of the work folder
             const int slash = name.lastIndexOf('/');
             const QString caption = name.mid(slash + 1);
-            const QString folder = slash < 0 ? QString() : name.left(slash + 1);
+            if (const QStringView folderPart = QStringView(name).left(slash + 1); folderPart != folder)
+                folder = folderPart.toString();
             const FileTypeEntry type = lookUpType(caption);
-            auto *row = new QTreeWidgetItem;
+            auto *row = new TContentsRow;
             row->setData(0, Qt::UserRole, static_cast<qlonglong>(info.indexFull()));
             row->setText(0, caption);
             // The marks change only the way this list says (ListView2Click, ListView2KeyUp).
@@ -119,24 +159,18 @@ void TfrmKavo::ListZipContents(int count, QTreeWidget *view)
             row->setIcon(0, kavo::shellns::SystemIcon(type.IconIndex));
             row->setText(1, type.TypeName);
             row->setText(2, QString::fromUtf8(info.dateTime, qstrnlen(info.dateTime, sizeof info.dateTime)));
-            row->setText(3, FormatSize(static_cast<qint64>(info.uncompressedSizeFull())));
-            row->setText(4, FormatSize(static_cast<qint64>(info.compressedSizeFull())));
+            row->setText(3, sizeText(info.uncompressedSizeFull()));
+            row->setText(4, sizeText(info.compressedSizeFull()));
             row->setText(5, ratioText(info.uncompressedSizeFull(), info.compressedSizeFull()));
             row->setText(6, folder);
-            for (int column = 2; column <= 5; ++column)
-                row->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
             inFolders = inFolders || !folder.isEmpty();
-            batch.append(row);
-            if (batch.size() == kRowBatch) {
-                view->addTopLevelItems(batch);
-                batch.clear();
-            }
+            rows.append(row);
         }
-        view->addTopLevelItems(batch);
-        view->resizeColumnToContents(0);
-        view->resizeColumnToContents(6);
     } catch (...) {
     }
+    view->addTopLevelItems(rows);
+    view->resizeColumnToContents(0);
+    view->resizeColumnToContents(6);
     view->setUpdatesEnabled(true);
     Screen::SetCursor(crDefault);
     if (view == ui->ListView2) {
@@ -169,9 +203,7 @@ void TfrmKavo::ListView2Click(const QPoint &position)
                 row->setCheckState(0, Qt::Unchecked);
                 PopZipContentsSelectAll->setEnabled(true);
             } else {
-                // The marks change only the way this list says (ListView2Click, ListView2KeyUp).
-            row->setFlags(row->flags() & ~Qt::ItemIsUserCheckable);
-            row->setCheckState(0, Qt::Checked);
+                row->setCheckState(0, Qt::Checked);
                 PopZipContentsDeSelectAll->setEnabled(true);
             }
         }

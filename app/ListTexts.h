@@ -20,13 +20,17 @@ inline QString FormatListDateTime(const QDateTime &value)
     return QLocale().toString(value.toLocalTime(), ListDateTimeFormat());
 }
 
-// "#,##0" for sizes beyond 32 bits as well.
-inline QString FormatSize(qint64 value)
+// The locale that writes sizes "#,##0"; a list that writes many sizes makes
+// it once.
+inline QLocale SizeLocale()
 {
     QLocale locale;
     // The C locale leaves groups out unless told otherwise.
     locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return locale.toString(value);
+    return locale;
 }
+
+// "#,##0" for sizes beyond 32 bits as well.
+inline QString FormatSize(qint64 value, const QLocale &locale = SizeLocale()) { return locale.toString(value); }
 
 } // namespace Kavo

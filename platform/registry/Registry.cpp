@@ -1,5 +1,6 @@
 #include "platform/registry/Registry.h"
 
+#include "platform/registry/DesktopClasses.h"
 #include "platform/registry/FileStore.h"
 
 #include <cstdlib>
@@ -63,7 +64,7 @@ std::shared_ptr<Provider> DefaultProvider(HKEY root)
     case HKEY_CURRENT_USER:
         return std::make_shared<FileProvider>(RootName(root), userFile("user.reg"), true);
     case HKEY_CLASSES_ROOT:
-        return std::make_shared<FileProvider>(RootName(root), userFile("classes.reg"), true);
+        return std::make_shared<DesktopClassesProvider>();
     case HKEY_LOCAL_MACHINE:
         return std::make_shared<FileProvider>(RootName(root), [] { return std::string("/etc/kavo32/system.reg"); },
                                               false);

@@ -5,16 +5,15 @@
 //
 // Each predefined root is backed by a Provider. By default:
 //   HKEY_CURRENT_USER   $XDG_CONFIG_HOME/kavo32/user.reg      (read and write)
-//   HKEY_CLASSES_ROOT   $XDG_CONFIG_HOME/kavo32/classes.reg   (read and write)
+//   HKEY_CLASSES_ROOT   the desktop's file associations       (DesktopClasses.h)
 //   HKEY_LOCAL_MACHINE  /etc/kavo32/system.reg                (read only: writes fail with 5)
 //   HKEY_USERS, HKEY_CURRENT_CONFIG, HKEY_DYN_DATA            empty, read only
-// A root can be given another provider (SetRootProvider), e.g. the desktop's
-// association mechanism for HKEY_CLASSES_ROOT, or a test's own file.
+// A root can be given another provider (SetRootProvider), e.g. a test's own file.
 //
 // Key paths use backslashes; empty components are ignored, so a leading,
 // trailing or doubled backslash addresses the same key as without it. Key and
 // value names compare without case and keep the case they were created with.
-// Texts are UTF-8. Plain C++ (no Qt); safe to call from several threads.
+// Texts are UTF-8. No Qt (GIO for the classes root); safe to call from several threads.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -3,21 +3,80 @@
 #include "tests/app/FormFixture.h"
 
 #include "framework/Notebook.h"
+#include "tests/app/ArchiveMaker.h"
+#include "tests/common/TempDir.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QTest>
 
-TEST_F(FormTest, PageScreenshots)
+namespace {
+
+QString screenshotFolder()
 {
     const QString folder = qEnvironmentVariable("KAVO_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    return folder;
+}
+
+} // namespace
+
+TEST_F(FormTest, PageScreenshots)
+{
+    const QString folder = screenshotFolder();
     if (folder.isEmpty())
         GTEST_SKIP() << "set KAVO_SCREENSHOT_DIR to take the pictures";
-    QDir().mkpath(folder);
     for (int i = 0; i < form().KavoBook().PageCount(); ++i) {
         const QString name = form().KavoBook().PageName(i);
         go(name);
         QTest::qWait(100);
         form().grab().save(QStringLiteral("%1/%2-%3.png").arg(folder).arg(i, 2, 10, QChar('0')).arg(name));
     }
+}
+
+// The pages that only a real archive brings up, as a user on the Unzip path
+// sees them: an encrypted archive with a note that must be agreed to and a
+// setup program.
+TEST_F(FormTest, UnzipPathScreenshots)
+{
+    const QString folder = screenshotFolder();
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set KAVO_SCREENSHOT_DIR to take the pictures";
+    const kavo::test::TempDir tmp;
+    const QString archive = QString::fromStdString(tmp.str()) + "/Holiday photos and the viewer to show them.zip";
+    const QByteArray note = "Thank you for downloading these pictures.\n\n"
+                            "The viewer in this archive installs itself into your home folder and needs no other "
+                            "program. Please read the licence that comes with it before you run the setup "
+                            "program.\n\nQuestions: write to the address on our web site.\n";
+    makeInfoZip(QString::fromStdString(tmp.str()) + "/src", archive,
+                {{"autonote.txt", note, true},
+                 {"viewer/setup.exe", "#!/bin/sh\nexit 0\n", false, true},
+                 {"photos/beach.jpg", QByteArray(4000, 'b')}},
+                {"-P", "sunny"});
+    int shot = 0;
+    auto take = [&](const QString &what) {
+        QTest::qWait(100);
+        form().grab().save(QStringLiteral("%1/path-%2-%3.png").arg(folder).arg(++shot).arg(what));
+    };
+
+    ui().UnzipOption->setChecked(true);
+    form().InitialZipFolder = QFileInfo(archive).absolutePath() + '/';
+    go("Startup");
+    form().btnNextClick();
+    ASSERT_EQ(page(), "GetZip");
+    ui().ListView1->setCurrentItem(ui().ListView1->topLevelItem(0));
+    form().btnNextClick();
+    ASSERT_EQ(page(), "Password");
+    take("Password");
+    QTest::keyClicks(ui().txtZipPassword, "sunny");
+    take("Password-verified");
+    form().btnNextClick();
+    ASSERT_EQ(page(), "AutoNoteShow");
+    take("AutoNoteShow");
+    ui().CheckIAgree->setChecked(true);
+    form().btnNextClick();
+    ASSERT_EQ(page(), "SetupFound");
+    take("SetupFound");
 }

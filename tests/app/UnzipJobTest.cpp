@@ -6,7 +6,9 @@
 #include "engine/UnzipFile.h"
 #include "engine/ZipFile.h"
 #include "framework/Application.h"
+#include "tests/app/ArchiveMaker.h"
 #include "tests/common/TempDir.h"
+#include "tests/platform/DesktopSandbox.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -14,30 +16,16 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 using namespace Wizard;
 
 namespace {
 
-struct Member {
-    QString name;
-    QByteArray content;
-    bool readOnly = false;
-    bool executable = false;
-};
-
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
 }
 
 // Bytes that compress to about the given share of their size.
@@ -66,6 +54,9 @@ QStringList strayFiles(const QString &folder)
 
 class UnzipJobTest : public FormTest {
 protected:
+    // A desktop that knows one application, for text/plain, before GIO first looks.
+    static void SetUpTestSuite() { kavo::test::DesktopSandbox::Enter(); }
+
     void SetUp() override
     {
         FormTest::SetUp();
@@ -78,23 +69,8 @@ protected:
     // An archive made by Info-ZIP zip from the members, in their order.
     QString makeZip(const QString &name, const QList<Member> &members, const QStringList &options = {})
     {
-        const QString source = QString::fromStdString(tmp.str()) + "/src-" + name + "/";
-        QStringList names;
-        for (const Member &m : members) {
-            writeFile(source + m.name, m.content);
-            if (m.readOnly)
-                QFile::setPermissions(source + m.name, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-            if (m.executable)
-                QFile::setPermissions(source + m.name, QFile::permissions(source + m.name) | QFileDevice::ExeOwner);
-            names << m.name;
-        }
-        const QString archive = zips + name;
-        QProcess zip;
-        zip.setWorkingDirectory(source);
-        zip.start("zip", QStringList{"-q", "-X", "-D"} + options + QStringList{archive} + names);
-        EXPECT_TRUE(zip.waitForFinished(30000));
-        EXPECT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString();
-        return archive;
+        makeInfoZip(QString::fromStdString(tmp.str()) + "/src-" + name, zips + name, members, options);
+        return zips + name;
     }
 
     // An archive made by our own engine from files on disk.
@@ -115,8 +91,8 @@ protected:
         return archive;
     }
 
-    // From "Startup" to the archive's row on "GetZip", then Next.
-    void chooseArchive(const QString &archive)
+    // From "Startup" to the archive's row on "GetZip".
+    void pickArchive(const QString &archive)
     {
         form();
         ui().UnzipOption->setChecked(true);
@@ -126,6 +102,12 @@ protected:
         ASSERT_EQ(page(), "GetZip");
         selectRow(QFileInfo(archive).fileName());
         ASSERT_TRUE(ui().btnNext->isEnabled());
+    }
+
+    // The same, then Next.
+    void chooseArchive(const QString &archive)
+    {
+        pickArchive(archive);
         form().btnNextClick();
     }
 
@@ -515,6 +497,69 @@ TEST_F(UnzipJobTest, ChecksToggleByMouseOnTheBoxAndBySpace)
     form().PopZipContentsSelectAllClick();
     EXPECT_EQ(second->checkState(0), Qt::Checked);
     EXPECT_FALSE(form().PopZipContentsSelectAll->isEnabled());
+}
+
+// Events are handled while a large archive is inspected and listed; Next
+// pressed meanwhile does not start another step under the listing.
+TEST_F(UnzipJobTest, WindowStaysLiveWhileTheContentsAreReadAndNextWaits)
+{
+    constexpr int kMembers = 20000;
+    const QString archive = zips + "many.zip";
+    QProcess python;
+    python.start("python3", {"-c",
+                             "import sys, zipfile\n"
+                             "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                             "    for i in range(int(sys.argv[2])):\n"
+                             "        z.writestr('d%03d/m%05d.txt' % (i // 1000, i), 'x')\n",
+                             archive, QString::number(kMembers)});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    pickArchive(archive);
+
+    int whileInspecting = 0, whileListing = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (page() == "GetZip") {
+            ++whileInspecting;
+        } else if (page() == "ZipContents" && ui().ListView2->topLevelItemCount() == 0 && ++whileListing == 1) {
+            form().btnNextClick();
+        }
+    });
+    ticker.start();
+    form().btnNextClick();
+    ticker.stop();
+
+    EXPECT_GT(whileInspecting, 0);
+    EXPECT_GT(whileListing, 0);
+    EXPECT_EQ(page(), "ZipContents");
+    EXPECT_EQ(ui().ListView2->topLevelItemCount(), kMembers);
+    EXPECT_FALSE(form().Busy);
+}
+
+// "&Open" when the desktop names an application for the member's type.
+TEST_F(UnzipJobTest, PopupOffersOpenOnlyWhereTheDesktopHasAnApplication)
+{
+    chooseArchive(makeZip("kinds.zip", {{"notes.txt", "n"}, {"Shout.TXT", "s"}, {"paper.pdf", "%PDF-1.4"},
+                                        {"blob.zzqxv", "b"}, {"no-extension", "x"}}));
+    ASSERT_EQ(page(), "ZipContents");
+    const struct {
+        const char *caption;
+        const char *menu;
+    } rows[] = {{"notes.txt", "&Open"},
+                {"Shout.TXT", "&Open"},
+                {"paper.pdf", "&Open With..."},
+                {"blob.zzqxv", "&Open With..."},
+                {"no-extension", "&Open With..."}};
+    QTreeWidget *list = ui().ListView2;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.caption);
+        const QList<QTreeWidgetItem *> found = list->findItems(row.caption, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        list->setCurrentItem(found[0]);
+        emit list->customContextMenuRequested(list->visualItemRect(found[0]).center());
+        EXPECT_EQ(form().Open1->text(), row.menu);
+    }
 }
 
 TEST_F(UnzipJobTest, CommandLineArchiveOpensItsContents)

@@ -65,6 +65,7 @@ protected:
     {
         FileProvider::SetDamageReporter(nullptr);
         SetRootProvider(HKEY_LOCAL_MACHINE, nullptr);
+        SetRootProvider(HKEY_CLASSES_ROOT, nullptr);
         setenv("XDG_CONFIG_HOME", m_oldConfig.c_str(), 1);
     }
 
@@ -311,6 +312,10 @@ TEST_F(RegistryStore, HandlesRightsAndNames)
 
 TEST_F(RegistryStore, EachRootHasItsOwnStore)
 {
+    // The classes root is the desktop's (DesktopClassesTest); a file stands in for it here.
+    SetRootProvider(HKEY_CLASSES_ROOT, std::make_shared<FileProvider>(
+                                           "HKEY_CLASSES_ROOT", [this] { return (Folder() / "classes.reg").string(); },
+                                           true));
     HKEY cr = Create(HKEY_CLASSES_ROOT, ".ZIP");
     ASSERT_EQ(SetText(cr, "", "Kavo32"), ERROR_SUCCESS);
     RegCloseKey(cr);
