@@ -316,4 +316,5 @@ void TfrmKavo::ProcessCommandLine(const QStringList &arguments)
     setWindowTitle(WindowTitle + " - " + namePart(ZipFileName));
     if (!InspectZip())
         GoToPage("ZipContents");
+    finishBusyStep();  // a close asked for while the archive was read
 }

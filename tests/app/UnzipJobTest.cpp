@@ -499,21 +499,27 @@ TEST_F(UnzipJobTest, ChecksToggleByMouseOnTheBoxAndBySpace)
     EXPECT_FALSE(form().PopZipContentsSelectAll->isEnabled());
 }
 
-// Events are handled while a large archive is inspected and listed; Next
-// pressed meanwhile does not start another step under the listing.
-TEST_F(UnzipJobTest, WindowStaysLiveWhileTheContentsAreReadAndNextWaits)
+constexpr int kMembers = 20000;
+
+// An archive large enough that reading and listing it takes many event loops.
+static bool makeManyMembers(const QString &archive, int count)
 {
-    constexpr int kMembers = 20000;
-    const QString archive = zips + "many.zip";
     QProcess python;
     python.start("python3", {"-c",
                              "import sys, zipfile\n"
                              "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
                              "    for i in range(int(sys.argv[2])):\n"
                              "        z.writestr('d%03d/m%05d.txt' % (i // 1000, i), 'x')\n",
-                             archive, QString::number(kMembers)});
-    ASSERT_TRUE(python.waitForFinished(60000));
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+                             archive, QString::number(count)});
+    return python.waitForFinished(60000) && python.exitCode() == 0;
+}
+
+// Events are handled while a large archive is inspected and listed; Next
+// pressed meanwhile does not start another step under the listing.
+TEST_F(UnzipJobTest, WindowStaysLiveWhileTheContentsAreReadAndNextWaits)
+{
+    const QString archive = zips + "many.zip";
+    ASSERT_TRUE(makeManyMembers(archive, kMembers));
     pickArchive(archive);
 
     int whileInspecting = 0, whileListing = 0;
@@ -534,6 +540,27 @@ TEST_F(UnzipJobTest, WindowStaysLiveWhileTheContentsAreReadAndNextWaits)
     EXPECT_GT(whileListing, 0);
     EXPECT_EQ(page(), "ZipContents");
     EXPECT_EQ(ui().ListView2->topLevelItemCount(), kMembers);
+    EXPECT_FALSE(form().Busy);
+}
+
+// Closing the window while an archive named on the command line is listed
+// stops the listing and then really closes.
+TEST_F(UnzipJobTest, CloseWhileACommandLineArchiveIsListedIsCarriedOut)
+{
+    const QString archive = zips + "many.zip";
+    ASSERT_TRUE(makeManyMembers(archive, kMembers));
+    go("Startup");
+    ASSERT_TRUE(form().isVisible());
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (page() == "ZipContents" && form().isVisible())
+            form().close();
+    });
+    ticker.start();
+    form().ProcessCommandLine({archive});
+    ticker.stop();
+    EXPECT_FALSE(form().isVisible());
     EXPECT_FALSE(form().Busy);
 }
 
