@@ -189,6 +189,31 @@ TEST_F(Crafted, LargeMemberArrivesWholeWithBoundedProgress)
     EXPECT_TRUE(kavo::test::treeOf(other.path()).empty());
 }
 
+TEST_F(Crafted, ManyMembersAtOnceMeetWhatEarlierMembersLeft)
+{
+    TempDir dest;
+    UnzipHarness h;
+    h.unzip.Options.Include(TUnzipFlag::OverWriteFlag);
+    EXPECT_FALSE(h.extractMatching(zip("many.zip"), "*.*", dest.str()));
+    EXPECT_EQ(h.unzip.ErrorCode, kErrSomeFailed); // the bad CRC and the folder through a file
+    EXPECT_EQ(TempDir::read(dest / "m/dup.txt"), "second");
+    EXPECT_EQ(TempDir::read(dest / "m/clash"), "file");
+    EXPECT_FALSE(fs::exists(dest / "m/bad.txt"));
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(TempDir::read(dest / ("m/f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt")),
+                  "file " + std::to_string(i) + "\n");
+    for (const auto &rel : kavo::test::treeOf(dest.path()))
+        EXPECT_EQ(rel.find(".kvunzip"), std::string::npos) << rel;
+
+    // Without the overwrite flag the second "dup.txt" finds the first and asks.
+    TempDir fresh;
+    UnzipHarness ask;
+    ask.defaultAnswer = kAnswerYes;
+    EXPECT_FALSE(ask.extractMatching(zip("many.zip"), "*.*", fresh.str()));
+    EXPECT_EQ(ask.countOf(kMsgOverwrite), 1);
+    EXPECT_EQ(TempDir::read(fresh / "m/dup.txt"), "second");
+}
+
 TEST_F(Crafted, GoodMembersOfADamagedArchiveStillArrive)
 {
     TempDir dest;

@@ -3,6 +3,7 @@
 #include "platform/core/Volumes.h"
 #include "zipcore/Format.h"
 #include "zipcore/unzip/Destination.h"
+#include "zipcore/unzip/FileWriters.h"
 #include "zipcore/unzip/ItemRecord.h"
 #include "zipcore/unzip/MemberDecoder.h"
 #include "zipcore/unzip/MemberPattern.h"
@@ -11,7 +12,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <thread>
+#include <unordered_set>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +28,9 @@ using namespace kavo::zip;
 namespace {
 
 constexpr size_t kMaxLinkTarget = 4096;
+// Below this many members a batch is written on the caller's thread alone.
+constexpr size_t kParallelFrom = 32;
+constexpr size_t kMaxQueuedNames = 65536;
 
 // Writes a member into its temporary file, with CR added before LF when asked.
 class FileSink : public OutputSink {
@@ -77,25 +84,6 @@ public:
     std::string m_data;
 };
 
-std::string temporaryName()
-{
-    static std::atomic<unsigned> counter{0};
-    static const int pid = static_cast<int>(getpid());
-    char name[64];
-    snprintf(name, sizeof name, ".kvunzip-%d-%u.tmp", pid, counter++);
-    return name;
-}
-
-mode_t currentUmask()
-{
-    static const mode_t mask = [] {
-        const mode_t m = umask(0);
-        umask(m);
-        return m;
-    }();
-    return mask;
-}
-
 // The permissions a member's file gets.
 mode_t fileMode(const Entry &e)
 {
@@ -110,6 +98,18 @@ mode_t fileMode(const Entry &e)
         perms &= ~mode_t(0222);
     return perms;
 }
+
+// Holds a small member whole until it has passed its checks.
+class MemorySink : public OutputSink {
+public:
+    void begin(uint64_t size) override { m_data.reserve(static_cast<size_t>(size)); }
+    bool write(const uint8_t *data, size_t size) override
+    {
+        m_data.insert(m_data.end(), data, data + size);
+        return true;
+    }
+    std::vector<uint8_t> m_data;
+};
 
 struct Totals {
     uint64_t bytes = 0;
@@ -129,6 +129,8 @@ private:
     int32_t decode(size_t index, OutputSink *sink, const std::string &item);
     void fail(int32_t code, const std::string &name);
     bool mappableDestination();
+    void settleQueued(const std::string &root, const std::vector<std::string_view> &parts);
+    void reportWriterFailures();
     int32_t passwordTest(const std::vector<size_t> &chosen);
 
     Session &m_s;
@@ -139,7 +141,39 @@ private:
     int32_t m_result = kOk;
     std::string m_name, m_item; // reused buffers for callback texts
     std::optional<bool> m_mappable;
+    // Batches of many members write their small files on worker threads.
+    std::unique_ptr<FileWriters> m_writers;
+    std::unordered_set<std::string> m_queued; // files handed to the writers
+    std::shared_ptr<const FolderHandle> m_queuedFolder; // of the last file handed over
+    std::string m_queuedFolderPath;
 };
+
+// A member whose path runs into a file still queued (the same name twice, or
+// a file and a folder of one name) waits until the writers are done, so it
+// meets what the member before it left, as it would one at a time.
+void Extraction::settleQueued(const std::string &root, const std::vector<std::string_view> &parts)
+{
+    if (!m_writers || m_queued.empty())
+        return;
+    std::string path = root;
+    for (std::string_view part : parts) {
+        path += '/';
+        path.append(part);
+        if (m_queued.count(path)) {
+            m_writers->drain();
+            m_queued.clear();
+            return;
+        }
+    }
+}
+
+void Extraction::reportWriterFailures()
+{
+    if (!m_writers)
+        return;
+    for (const auto &[index, code] : m_writers->takeFailures())
+        fail(code, std::string(m_dir.name(index)));
+}
 
 // Writing through a memory map turns an I/O error into SIGBUS instead of a
 // failed write(): only local disks and memory are trusted with it, never a
@@ -266,13 +300,43 @@ int32_t Extraction::writeFile(size_t index, const std::vector<std::string_view> 
     // Created with its final permissions (the descriptor may write even when
     // they have no write bit); chmod only what the umask took away.
     const mode_t mode = fileMode(e);
+    const bool lf2crlf = m_s.block().lf2crlfFlag && (e.internalAttr & 1);
+    if (m_writers && !lf2crlf && e.uncompressedSize <= FileWriters::kMaxMemberSize) {
+        MemorySink whole;
+        if ((err = decode(index, &whole, "Extracting " + shown)) != kOk)
+            return err;
+        const std::string_view folder = std::string_view(shown).substr(0, shown.rfind('/'));
+        if (!m_queuedFolder || folder != m_queuedFolderPath) {
+            // A descriptor of our own: the folder cache may close its one.
+            const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+            if (own < 0)
+                return kErrWrite;
+            m_queuedFolder = std::make_shared<const FolderHandle>(own);
+            m_queuedFolderPath.assign(folder);
+        }
+        FileJob job;
+        job.index = index;
+        job.folder = m_queuedFolder;
+        job.name = final;
+        job.data = std::move(whole.m_data);
+        job.mode = mode;
+        job.mtime = e.mtime;
+        m_writers->submit(std::move(job), std::hash<std::string_view>{}(folder));
+        // Names are only needed while their files may still be queued: let the
+        // writers catch up now and then, so the set stays bounded.
+        if (m_queued.size() >= kMaxQueuedNames) {
+            m_writers->drain();
+            m_queued.clear();
+        }
+        m_queued.insert(shown);
+        return kOk;
+    }
     const std::string tmp = temporaryName();
     // Read and write: a large member is written through a shared map.
     const int out = openat(fd, tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (out < 0)
         return kErrWrite;
-    FileSink sink(out, m_s.block().lf2crlfFlag && (e.internalAttr & 1),
-                  e.uncompressedSize > kWholeMemberLimit && mappableDestination());
+    FileSink sink(out, lf2crlf, e.uncompressedSize > kWholeMemberLimit && mappableDestination());
     err = decode(index, &sink, "Extracting " + shown);
     if (err == kOk) {
         if (mode & currentUmask())
@@ -327,6 +391,7 @@ int32_t Extraction::member(size_t index)
             return kOk;
         parts.erase(parts.begin(), parts.end() - 1);
     }
+    settleQueued(m_dest.root(), parts);
     if (isDir) {
         if (b.noDirectoryItemsFlag)
             return kOk;
@@ -408,16 +473,24 @@ int32_t Extraction::run()
     }
     for (size_t i : chosen)
         m_totals.bytes += m_dir[i].uncompressedSize;
+    if (!m_s.test() && chosen.size() >= kParallelFrom)
+        m_writers = std::make_unique<FileWriters>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
 
     for (size_t i : chosen) {
         m_name.assign(m_dir.name(i));
         if (m_s.major(m_name, m_totals.bytes ? static_cast<int>(m_totals.done * 100 / m_totals.bytes) : 0))
             break;
         const int32_t err = member(i);
+        reportWriterFailures();
         if (m_s.cancelled())
             break;
         if (err != kOk)
             fail(err, std::string(m_dir.name(i)));
+    }
+    // Members already decoded and checked are written even after a cancel.
+    if (m_writers) {
+        m_writers->drain();
+        reportWriterFailures();
     }
     if (m_s.cancelled())
         return kErrCancelled;
