@@ -91,8 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     test.decryptFlag = 0;
     test.lpszFileSpec = "*.*";
     kvunzip(&test);
-    // Real extraction of small archives (writing files costs time).
-    if (n <= 16) {
+    // Real extraction of small archives (writing files costs time), up to
+    // enough members that a batch writes on worker threads.
+    if (n <= 40) {
         UnzipBlock x = block(uaExtract, zip.c_str(), &info);
         x.lpszDestination = out.c_str();
         x.lpszFileSpec = "*.*";
