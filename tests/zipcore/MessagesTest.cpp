@@ -167,7 +167,15 @@ TEST(Messages, PasswordVerdictsForBothEncryptions)
         TempDir out;
         h.unzip.lpszDecryptCode().SetText("wrong");
         EXPECT_FALSE(h.extractMatching(zip, "*.*", out.str()));
-        EXPECT_EQ(h.unzip.ErrorCode, kErrBadPassword);
+        // The traditional cipher checks one byte of its random header: one
+        // wrong password in 256 passes it, and the data then fails to inflate
+        // or fails its CRC instead.
+        if (zip.ends_with("pk.zip")) {
+            const int32_t code = h.unzip.ErrorCode;
+            EXPECT_TRUE(code == kErrBadPassword || code == kErrBadData || code == kErrCrc) << code;
+        } else {
+            EXPECT_EQ(h.unzip.ErrorCode, kErrBadPassword);
+        }
         EXPECT_EQ(kavo::test::treeOf(out.path()).size(), items.size() - 1); // only the folder(s)
         // Without DecryptFlag the member asks for a password.
         h.unzip.Options.Exclude(TUnzipFlag::DecryptFlag);
