@@ -1,6 +1,7 @@
 // Looking inside a chosen archive before anything is shown: is it
 // encrypted, does it carry a note for the reader, does it hold a setup
 // program?  The answers pick the next page.
+#include "app/BusyScope.h"
 #include "app/KavoForm.h"
 #include "app/MessagePump.h"
 #include "app/Texts.h"
@@ -14,7 +15,6 @@
 
 #include <QScopeGuard>
 
-using namespace Wizard;
 
 namespace {
 
@@ -32,18 +32,18 @@ int countMembers(TUnzipFile &unzip, const QString &zipFileName)
 
 bool TfrmKavo::InspectZip()
 {
-    Busy = true;
-    try {
-        const int count = countMembers(*UnzipFile1, ZipFileName);
-        ZipItemCount = count;
-        if (count == 0) {
-            // Something the engine cannot read is worth a word; an empty archive is not.
-            if (UnzipFile1->ErrorCode != 0 && UnzipFile1->ErrorCode != TUnzipFile::kNoLibrary)
-                ShowMessageBox(Texts::NotAZipCaption, Texts::NotAZipText.arg(ZipFileName));
-            Busy = false;
-            return true;
-        }
+    BusyScope busy(*this);
+    const int count = countMembers(*UnzipFile1, State.ZipFileName);
+    State.ZipItemCount = count;
+    if (count == 0) {
+        // Something the engine cannot read is worth a word; an empty archive is not.
+        if (UnzipFile1->ErrorCode != 0 && UnzipFile1->ErrorCode != TUnzipFile::kNoLibrary)
+            ShowMessageBox(Texts::NotAZipCaption, Texts::NotAZipText.arg(State.ZipFileName));
+        return true;
+    }
+    {
         Screen::SetCursor(crHourGlass);
+        const auto resetCursor = qScopeGuard([] { Screen::SetCursor(crDefault); });
         TMessagePump pump;
         for (int i = 0; i < count; ++i) {
             pump.Poll();
@@ -53,50 +53,41 @@ bool TfrmKavo::InspectZip()
             const QString name = QString::fromUtf8(info.fileName, qstrnlen(info.fileName, sizeof info.fileName));
             const QString lower = name.toLower();
             if (lower.contains(QLatin1String("setup")) && lower.contains(QLatin1String(".exe"))) {
-                ZipHasSetup = true;
-                SetupFileName = name;
+                State.ZipHasSetup = true;
+                State.SetupFileName = name;
             }
             if (lower.contains(QLatin1String("autonote.txt")))
-                ZipHasNote = true;
+                State.ZipHasNote = true;
             if (info.attributes & kavo::engine::kAttrEncrypted)
-                ZipHasPassword = true;
+                State.ZipHasPassword = true;
         }
-        Screen::SetCursor(crDefault);
-        if (ui->UpdateArchiveOption->isChecked()) {
-            if (ZipHasPassword) {
-                GoToPage("Password");
-                return true;
-            }
-            return false;
-        }
-        bool result = true;
-        if (ZipHasPassword) {
-            GoToPage("Password");
-        } else if (ZipHasNote) {
-            LoadArchiveNote(ui->MemoAutoNoteShow);
-            GoToPage("AutoNoteShow");
-        } else if (ZipHasSetup) {
-            GoToPage("SetupFound");
-        } else {
-            result = false;
-        }
-        Busy = false;
-        return result;
-    } catch (...) {
-        Screen::SetCursor(crDefault);
-        Busy = false;
-        return true;
     }
+    if (ui->UpdateArchiveOption->isChecked()) {
+        if (State.ZipHasPassword) {
+            GoToPage(Page::Password);
+            return true;
+        }
+        return false;
+    }
+    if (State.ZipHasPassword) {
+        GoToPage(Page::Password);
+    } else if (State.ZipHasNote) {
+        LoadArchiveNote(ui->MemoAutoNoteShow);
+        GoToPage(Page::AutoNoteShow);
+    } else if (State.ZipHasSetup) {
+        GoToPage(Page::SetupFound);
+    } else {
+        return false;
+    }
+    return true;
 }
 
+// Messages are processed while the members are read; the buttons must not
+// start another step meanwhile.
 void TfrmKavo::FillContentsList()
 {
-    // Messages are processed while the members are read; the buttons must not
-    // start another step meanwhile (the inspection before has let go of Busy).
-    const bool wasBusy = Busy;
-    Busy = true;
-    const auto letGo = qScopeGuard([this, wasBusy] { Busy = wasBusy; });
-    const int count = countMembers(*UnzipFile1, ZipFileName);
+    BusyScope busy(*this);
+    const int count = countMembers(*UnzipFile1, State.ZipFileName);
     if (count > 0)
         ListZipContents(count, ui->UnzipOption->isChecked() ? ui->ListView2 : ui->ListView3);
 }

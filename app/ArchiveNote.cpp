@@ -10,7 +10,6 @@
 
 #include <QFile>
 
-using namespace Wizard;
 
 namespace {
 // Attribute words above this carry the read-only bit (read-only with archive is 33).
@@ -21,7 +20,7 @@ constexpr uint32_t kNoFile = 0xFFFFFFFFu;
 
 void TfrmKavo::DeleteNoteFile()
 {
-    const QString file = TempDir + Texts::NoteFileName;
+    const QString file = State.TempDir + Texts::NoteFileName;
     SetFileAttrs(file, kNormalAttributes);
     QFile::remove(file);
 }
@@ -30,39 +29,36 @@ void TfrmKavo::LoadArchiveNote(QPlainTextEdit *memo)
 {
     if (!memo)
         memo = ui->MemoAutoNoteShow;
-    try {
-        DeleteNoteFile();
-        UnzipFile1->Options.Include(TUnzipFlag::NoDirectoryItemsFlag);
-        UnzipFile1->Options.Include(TUnzipFlag::NoDirectoryNamesFlag);
-        memo->clear();
-        CancelPressed = false;
-        UnzipFile1->lpszZipFile().SetText(ZipFileName.toUtf8().constData());
-        UnzipFile1->lpszFileSpec().SetText("*autonote.txt");
-        UnzipFile1->lpszDestination().SetText(TempDir.toUtf8().constData());
-        UnzipFile1->Execute(TUnzipFile::uaExtract);
-        UnzipFile1->lpszFileSpec().SetText(nullptr);
+    DeleteNoteFile();
+    UnzipFile1->Options.Include(TUnzipFlag::NoDirectoryItemsFlag);
+    UnzipFile1->Options.Include(TUnzipFlag::NoDirectoryNamesFlag);
+    memo->clear();
+    State.CancelPressed = false;
+    UnzipFile1->lpszZipFile().SetText(State.ZipFileName.toUtf8().constData());
+    UnzipFile1->lpszFileSpec().SetText("*autonote.txt");
+    UnzipFile1->lpszDestination().SetText(State.TempDir.toUtf8().constData());
+    UnzipFile1->Execute(TUnzipFile::uaExtract);
+    UnzipFile1->lpszFileSpec().SetText(nullptr);
 
-        const QString file = TempDir + Texts::NoteFileName;
-        QFile note(file);
-        if (!note.open(QIODevice::ReadOnly))
-            return;  // nothing to show; the boxes keep their state
-        QString text = QString::fromUtf8(note.readAll());
-        note.close();
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        if (text.endsWith('\n'))
-            text.chop(1);
-        memo->setPlainText(text);
-        const uint32_t attributes = GetFileAttrs(file);
-        if (attributes != kNoFile && attributes > kAcknowledgeAbove) {
-            ui->CheckIAgree->setChecked(false);
-            ui->CheckIAgree->show();
-            ui->CheckForceAck->setChecked(true);
-        } else {
-            ui->CheckIAgree->hide();
-            ui->CheckIAgree->setChecked(false);
-            ui->CheckForceAck->setChecked(false);
-        }
-        DeleteNoteFile();
-    } catch (...) {
+    const QString file = State.TempDir + Texts::NoteFileName;
+    QFile note(file);
+    if (!note.open(QIODevice::ReadOnly))
+        return;  // nothing to show; the boxes keep their state
+    QString text = QString::fromUtf8(note.readAll());
+    note.close();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (text.endsWith('\n'))
+        text.chop(1);
+    memo->setPlainText(text);
+    const uint32_t attributes = GetFileAttrs(file);
+    if (attributes != kNoFile && attributes > kAcknowledgeAbove) {
+        ui->CheckIAgree->setChecked(false);
+        ui->CheckIAgree->show();
+        ui->CheckForceAck->setChecked(true);
+    } else {
+        ui->CheckIAgree->hide();
+        ui->CheckIAgree->setChecked(false);
+        ui->CheckForceAck->setChecked(false);
     }
+    DeleteNoteFile();
 }

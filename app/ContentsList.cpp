@@ -11,6 +11,7 @@
 
 #include "engine/UnzipFile.h"
 #include "framework/Application.h"
+#include "app/BusyScope.h"
 #include "framework/ScreenCursor.h"
 #include "platform/registry/Registry.h"
 #include "platform/shellns/FileTypes.h"
@@ -18,6 +19,7 @@
 #include "platform/shellns/SystemIcons.h"
 #include "support/ShellRoutines.h"
 
+#include <QScopeGuard>
 #include <QDir>
 #include <QHash>
 #include <QHeaderView>
@@ -25,34 +27,23 @@
 #include <QStyle>
 #include <cstring>
 
-using namespace Wizard;
 using namespace Kavo;
 
 namespace {
 
 constexpr int kRowBatch = 600;
-constexpr int kFileTypeCacheSize = 100;
-
-// Shell type names and icons by extension, kept for the whole run.
-struct FileTypeEntry {
-    QString Ext;
-    QString TypeName;
-    int IconIndex = -1;
-};
-FileTypeEntry FileTypeCache[kFileTypeCacheSize];
-
 QString upperExtension(const QString &name)
 {
     const int dot = name.lastIndexOf('.');
     return dot < 0 ? QString() : name.mid(dot).toUpper();
 }
 
-FileTypeEntry lookUpType(const QString &name)
+FileTypeEntry lookUpType(WizardState &state, const QString &name)
 {
     const QString ext = upperExtension(name);
-    for (int i = 0; i < FileTypeCount; ++i)
-        if (FileTypeCache[i].Ext == ext)
-            return FileTypeCache[i];
+    for (int i = 0; i < state.FileTypeCount; ++i)
+        if (state.FileTypeCache[i].Ext == ext)
+            return state.FileTypeCache[i];
     FileTypeEntry entry;
     entry.Ext = ext;
     const std::string type = kavo::shellns::ContentTypeOfName(name.toStdString(), false);
@@ -60,8 +51,8 @@ FileTypeEntry lookUpType(const QString &name)
     entry.IconIndex = kavo::shellns::IconIndexForNames(kavo::shellns::TypeIconNames(type));
     if (entry.TypeName.isEmpty())
         entry.TypeName = name.right(3).toUpper() + " File";
-    if (FileTypeCount < kFileTypeCacheSize)
-        FileTypeCache[FileTypeCount++] = entry;
+    if (state.FileTypeCount < kFileTypeCacheSize)
+        state.FileTypeCache[state.FileTypeCount++] = entry;
     return entry;
 }
 
@@ -121,8 +112,16 @@ void TfrmKavo::ListZipContents(int count, QTreeWidget *view)
     // Rows join the view in one step at the end: rows added while messages are
     // processed would have the view lay out all of its rows again each time.
     QList<QTreeWidgetItem *> rows;
-    try {
-        QDir().mkpath(TempDir);
+    {
+        // Whatever the reading throws, the rows read so far join the view.
+        const auto showRows = qScopeGuard([&] {
+            view->addTopLevelItems(rows);
+            view->resizeColumnToContents(0);
+            view->resizeColumnToContents(6);
+            view->setUpdatesEnabled(true);
+            Screen::SetCursor(crDefault);
+        });
+        QDir().mkpath(State.TempDir);
         view->clear();
         rows.reserve(count);
         TSizeTexts sizeText;
@@ -138,7 +137,7 @@ void TfrmKavo::ListZipContents(int count, QTreeWidget *view)
             const QString name = QString::fromUtf8(info.fileName, qstrnlen(info.fileName, sizeof info.fileName));
             if (name.contains(Texts::NoteFileName)) {
                 if (view != ui->ListView2) {
-                    ZipHasNote = true;
+                    State.ZipHasNote = true;
                     LoadArchiveNote(ui->MemoAutoNoteAdd);
                 }
                 continue;
@@ -149,7 +148,7 @@ void TfrmKavo::ListZipContents(int count, QTreeWidget *view)
             const QString caption = name.mid(slash + 1);
             if (const QStringView folderPart = QStringView(name).left(slash + 1); folderPart != folder)
                 folder = folderPart.toString();
-            const FileTypeEntry type = lookUpType(caption);
+            const FileTypeEntry type = lookUpType(State, caption);
             auto *row = new TContentsRow;
             row->setData(0, Qt::UserRole, static_cast<qlonglong>(info.indexFull()));
             row->setText(0, caption);
@@ -166,13 +165,7 @@ void TfrmKavo::ListZipContents(int count, QTreeWidget *view)
             inFolders = inFolders || !folder.isEmpty();
             rows.append(row);
         }
-    } catch (...) {
     }
-    view->addTopLevelItems(rows);
-    view->resizeColumnToContents(0);
-    view->resizeColumnToContents(6);
-    view->setUpdatesEnabled(true);
-    Screen::SetCursor(crDefault);
     if (view == ui->ListView2) {
         ui->CheckCreateFolders->setVisible(inFolders);
         if (inFolders)
@@ -284,26 +277,23 @@ void TfrmKavo::OpenZipMember(QTreeWidget *view)
         }
         return;
     }
-    if (!QDir().mkpath(TempDir)) {
+    if (!QDir().mkpath(State.TempDir)) {
         ShowMessageBox(Texts::TempDirCaption, Texts::TempDirText);
         return;
     }
-    try {
-        UnzipFile1->Options.Include(TUnzipFlag::NoDirectoryNamesFlag);
-        // The member by its index: a name pattern could match others.
-        UnzipFile1->lpszZipFile().SetText(ZipFileName.toUtf8().constData());
-        UnzipFile1->lpszFileSpec().SetText(nullptr);
-        UnzipFile1->IndexofItem = row->data(0, Qt::UserRole).toInt();
-        UnzipFile1->lpszDestination().SetText(TempDir.toUtf8().constData());
-        const bool extracted = UnzipFile1->Execute(TUnzipFile::uaExtract);
-        const QString file = TempDir + row->text(0);
-        if (extracted && RunProgram(file, QString(), QString(), SW_SHOWNORMAL) <= 32) {
-            DropStayOnTop();
-            ShowOpenWith(file, this);
-        }
-    } catch (...) {
+    const auto resetCursor = qScopeGuard([] { Screen::SetCursor(crDefault); });
+    UnzipFile1->Options.Include(TUnzipFlag::NoDirectoryNamesFlag);
+    // The member by its index: a name pattern could match others.
+    UnzipFile1->lpszZipFile().SetText(State.ZipFileName.toUtf8().constData());
+    UnzipFile1->lpszFileSpec().SetText(nullptr);
+    UnzipFile1->IndexofItem = row->data(0, Qt::UserRole).toInt();
+    UnzipFile1->lpszDestination().SetText(State.TempDir.toUtf8().constData());
+    const bool extracted = UnzipFile1->Execute(TUnzipFile::uaExtract);
+    const QString file = State.TempDir + row->text(0);
+    if (extracted && RunProgram(file, QString(), QString(), SW_SHOWNORMAL) <= 32) {
+        DropStayOnTop();
+        ShowOpenWith(file, this);
     }
-    Screen::SetCursor(crDefault);
 }
 
 // Whether the desktop names a program that opens files of this kind.
@@ -335,19 +325,18 @@ bool TfrmKavo::HasOpenCommand(const QString &fileName)
 
 void TfrmKavo::RunSetupProgram()
 {
-    Busy = true;
+    BusyScope busy(*this);
     Screen::SetCursor(crHourGlass);
     Application().ProcessMessages();
     UnzipFile1->Options.Exclude(TUnzipFlag::NoDirectoryNamesFlag);
     UnzipFile1->Options.Exclude(TUnzipFlag::NoDirectoryItemsFlag);
     UnzipFile1->Options.Include(TUnzipFlag::RecurseFlag);
-    CancelPressed = false;
-    UnzipFile1->lpszZipFile().SetText(ZipFileName.toUtf8().constData());
+    State.CancelPressed = false;
+    UnzipFile1->lpszZipFile().SetText(State.ZipFileName.toUtf8().constData());
     UnzipFile1->lpszFileSpec().SetText("*.*");
-    UnzipFile1->lpszDestination().SetText(TempDir.toUtf8().constData());
+    UnzipFile1->lpszDestination().SetText(State.TempDir.toUtf8().constData());
     UnzipFile1->Execute(TUnzipFile::uaExtract);
     UnzipFile1->lpszFileSpec().SetText(nullptr);
-    RunProgram(TempDir + SetupFileName, QString(), TempDir, SW_SHOWNORMAL);
+    RunProgram(State.TempDir + State.SetupFileName, QString(), State.TempDir, SW_SHOWNORMAL);
     Screen::SetCursor(crDefault);
-    Busy = false;
 }

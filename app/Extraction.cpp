@@ -1,8 +1,10 @@
 // The end of the Unzip job: the password, the destination folder and the
 // extraction run with its progress, questions and summary.
+#include "app/BusyScope.h"
 #include "app/ControlHooks.h"
 #include "app/KavoForm.h"
 #include "app/ListTexts.h"
+#include "app/PathText.h"
 #include "app/Texts.h"
 #include "app/UnzipTexts.h"
 #include "shell/SystemListView.h"  // ahead of the form: the tree view keeps a QPointer to it
@@ -16,14 +18,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
-using namespace Wizard;
 using namespace Kavo;
 using namespace kavo::engine;
 
 namespace {
-
-bool isDirectory(const QString &path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
 // At most this many failed members are named in the notice after a run.
 constexpr int kFailuresShown = 8;
@@ -33,11 +33,11 @@ constexpr int kFailuresShown = 8;
 void TfrmKavo::VerifyPassword()
 {
     TUnzipFile &unzip = *UnzipFile2;
-    unzip.lpszZipFile().SetText(ZipFileName.toUtf8().constData());
+    unzip.lpszZipFile().SetText(State.ZipFileName.toUtf8().constData());
     unzip.Options.Include(TUnzipFlag::DecryptFlag);
     unzip.Options.Include(TUnzipFlag::TestFlag);
     unzip.lpszDecryptCode().SetText(ui->txtZipPassword->text().toUtf8().constData());
-    unzip.IndexofItem = ZipItemCount - 1;
+    unzip.IndexofItem = State.ZipItemCount - 1;
     unzip.Execute(TUnzipFile::uaItemByIndex);
     unzip.Execute(TUnzipFile::uaExtract);
     unzip.Options.Exclude(TUnzipFlag::TestFlag);
@@ -46,16 +46,16 @@ void TfrmKavo::VerifyPassword()
 void TfrmKavo::UnzipFile2MessageCallback(uint16_t MsgID, int32_t p1, int32_t &RtnResult)
 {
     if (MsgID == kMsgBadPassword)
-        PasswordFailed = true;
+        State.PasswordFailed = true;
     else if (MsgID == kMsgError && p1 == kPasswordFits)
-        PasswordFailed = false;
+        State.PasswordFailed = false;
     RtnResult = kAnswerOk;
 }
 
 void TfrmKavo::txtZipPasswordChange()
 {
     VerifyPassword();
-    if (PasswordFailed) {
+    if (State.PasswordFailed) {
         ui->lblPasVerified->hide();
         ui->btnNext->setEnabled(false);
         UnzipFile1->lpszDecryptCode().SetText(nullptr);
@@ -67,29 +67,25 @@ void TfrmKavo::txtZipPasswordChange()
     ui->btnNext->setEnabled(true);
     setDefaultNext(true);
     ui->lblPasVerified->show();
-    PasswordFailed = false;
+    State.PasswordFailed = false;
 }
 
 void TfrmKavo::SysTree2Change(TTreeNode *node)
 {
     if (!node)
         return;
-    Busy = true;
+    BusyScope busy(*this);
     Screen::SetCursor(crHourGlass);
-    try {
-        if (isDirectory(ui->ComboDest->currentText()))
-            ui->btnNext->setEnabled(true);
-        ui->ComboDest->setEditText(ui->SysTree2->GetNodePath(node));
-        ui->btnNext->setEnabled(!ui->ComboDest->currentText().isEmpty());
-    } catch (...) {
-    }
-    Busy = false;
-    Screen::SetCursor(crDefault);
+    const auto resetCursor = qScopeGuard([] { Screen::SetCursor(crDefault); });
+    if (IsDirectory(ui->ComboDest->currentText()))
+        ui->btnNext->setEnabled(true);
+    ui->ComboDest->setEditText(ui->SysTree2->GetNodePath(node));
+    ui->btnNext->setEnabled(!ui->ComboDest->currentText().isEmpty());
 }
 
 void TfrmKavo::SysTree2Click()
 {
-    if (!Busy && isDirectory(ui->ComboDest->currentText()))
+    if (!Busy && IsDirectory(ui->ComboDest->currentText()))
         ui->btnNext->setEnabled(true);
 }
 
@@ -100,12 +96,13 @@ void TfrmKavo::ComboDestClick()
         return;
     Screen::SetCursor(crHourGlass);
     ui->SysTree2->setEnabled(false);
-    try {
+    {
+        const auto enableTree = qScopeGuard([this] {
+            ui->SysTree2->setEnabled(true);
+            Screen::SetCursor(crDefault);
+        });
         ui->SysTree2->SetSelection(text);
-    } catch (...) {
     }
-    ui->SysTree2->setEnabled(true);
-    Screen::SetCursor(crDefault);
     ui->SysTree2->setFocus();
 }
 
@@ -118,7 +115,7 @@ void TfrmKavo::ComboDestKeyUp(int key)
     ui->btnNext->setEnabled(false);
     // A typed folder that does not exist yet is made, with its parents; a
     // failure is not reported here: Next then tells what went wrong.
-    if (!isDirectory(text)) {
+    if (!IsDirectory(text)) {
         if (!text.endsWith('/'))
             text += '/';
         ui->ComboDest->setEditText(text);
@@ -132,15 +129,15 @@ void TfrmKavo::ComboDestKeyUp(int key)
 
 void TfrmKavo::RunExtraction()
 {
-    Busy = true;
-    CancelPressed = false;
+    BusyScope busy(*this);
+    State.CancelPressed = false;
     ExtractionFailures.clear();
     ui->PBar1->setValue(0);
     ui->PBar2->setValue(0);
     ui->lblpercentTot->setText(QStringLiteral("0%"));
     ui->lblFrom->setText(Texts::FromLabel);
     Screen::SetCursor(crHourGlass);
-    ExtractedCount = 0;
+    State.ExtractedCount = 0;
     qint64 unpackedTotal = 0;
     qint64 packedTotal = 0;
     QTreeWidget *view = ui->ListView2;
@@ -148,7 +145,7 @@ void TfrmKavo::RunExtraction()
     const QString destination = ui->ComboDest->currentText();
     try {
         TUnzipFile &unzip = *UnzipFile1;
-        unzip.lpszZipFile().SetText(ZipFileName.toUtf8().constData());
+        unzip.lpszZipFile().SetText(State.ZipFileName.toUtf8().constData());
         unzip.lpszFileSpec().SetText(nullptr);
         unzip.lpszDestination().SetText(destination.toUtf8().constData());
         ui->lblProgTo->SetFileName(destination);
@@ -167,7 +164,7 @@ void TfrmKavo::RunExtraction()
             const int percent = static_cast<int>((qint64(i) + 1) * 100 / total);
             ui->PBar1->setValue(percent);
             ui->lblpercentTot->setText(QString::number(percent) + '%');
-            if (RunAborted || CancelPressed)
+            if (State.RunAborted || State.CancelPressed)
                 break;
             QTreeWidgetItem *row = view->topLevelItem(i);
             if (row->checkState(0) != Qt::Checked)
@@ -187,11 +184,11 @@ void TfrmKavo::RunExtraction()
                                                                         : m_memberProblem);
                 continue;
             }
-            ++ExtractedCount;
+            ++State.ExtractedCount;
             unpackedTotal += static_cast<qint64>(unzip.ItemInfo()->uncompressedSizeFull());
             packedTotal += static_cast<qint64>(unzip.ItemInfo()->compressedSizeFull());
         }
-        ui->lblExtractTo->setText(Texts::FilesExtractedTo.arg(ExtractedCount).arg(total));
+        ui->lblExtractTo->setText(Texts::FilesExtractedTo.arg(State.ExtractedCount).arg(total));
         ui->lblExtractToFolder->SetFileName(destination);
         ui->lblSpaceUsed->setText(Texts::SpaceUsedPacked);
         ui->lblSpaceUsedFile->setText(Texts::Bytes.arg(FormatSize(packedTotal)));
@@ -204,10 +201,12 @@ void TfrmKavo::RunExtraction()
             ShowMessageBox(Texts::ExtractProblemsCaption, Texts::ExtractProblemsText.arg(shown.join('\n')));
         }
     } catch (...) {
-        GoToPage("Final");
+        // The run is over either way; the error itself is shown by the caller's guard.
+        Screen::SetCursor(crDefault);
+        GoToPage(Page::Final);
+        throw;
     }
     Screen::SetCursor(crDefault);
-    Busy = false;
 }
 
 void TfrmKavo::UnzipFile1MessageCallback(uint16_t MsgID, uint16_t, int32_t p1, int32_t p2, const char *lpsz1,
@@ -219,7 +218,7 @@ void TfrmKavo::UnzipFile1MessageCallback(uint16_t MsgID, uint16_t, int32_t p1, i
             RtnResult = kAnswerOk;
         } else {
             RtnResult = kAnswerCancel;
-            RunAborted = true;
+            State.RunAborted = true;
         }
     };
     switch (MsgID) {
@@ -228,7 +227,7 @@ void TfrmKavo::UnzipFile1MessageCallback(uint16_t MsgID, uint16_t, int32_t p1, i
         if (ui->UpdateArchiveOption->isChecked()) {
             MessageDlg(Texts::MultiSpanNoUpdate, TMsgDlgType::mtInformation, mbOK, 0);
             RtnResult = kAnswerCancel;
-            RunAborted = true;
+            State.RunAborted = true;
         } else if (p1 == -1) {
             askForDisk(Texts::InsertFirstDisk);
         } else if (p2 == -1) {
@@ -247,11 +246,11 @@ void TfrmKavo::UnzipFile1MessageCallback(uint16_t MsgID, uint16_t, int32_t p1, i
         const QString path = QString::fromUtf8(lpsz2 ? lpsz2 : "");
         const QString named = path.isEmpty() ? text1 : path;
         DropStayOnTop();
-        if (named.toLower().contains(TempDir.toLower()) || OverwriteAll) {
+        if (named.toLower().contains(State.TempDir.toLower()) || State.OverwriteAll) {
             RtnResult = kAnswerOverwriteAll;
             return;
         }
-        if (RunAborted) {
+        if (State.RunAborted) {
             RtnResult = kAnswerCancel;
             return;
         }
@@ -265,11 +264,11 @@ void TfrmKavo::UnzipFile1MessageCallback(uint16_t MsgID, uint16_t, int32_t p1, i
             break;
         case mrAll:
             RtnResult = kAnswerOverwriteAll;
-            OverwriteAll = true;
+            State.OverwriteAll = true;
             break;
         default:
             RtnResult = kAnswerCancel;
-            RunAborted = true;
+            State.RunAborted = true;
             break;
         }
         ApplyStayOnTop();
@@ -277,8 +276,8 @@ void TfrmKavo::UnzipFile1MessageCallback(uint16_t MsgID, uint16_t, int32_t p1, i
     }
     case kMsgEnd:
         if (p1 == kEndCancelledUnzip) {
-            setWindowTitle(WindowTitle + Texts::ExtractionCanceled);
-            RunAborted = true;
+            setWindowTitle(State.WindowTitle + Texts::ExtractionCanceled);
+            State.RunAborted = true;
         }
         RtnResult = kAnswerOk;
         return;
@@ -303,7 +302,7 @@ void TfrmKavo::UnzipFile1MinorCallback(const char *item, int32_t percent, bool &
     ui->lblProgTo->SetFileName(blank < 0 ? text : text.mid(blank + 1));
     ui->lblProgTo->repaint();
     Application().ProcessMessages();
-    doCancel = CancelPressed;
+    doCancel = State.CancelPressed;
 }
 
 void TfrmKavo::UnzipFile1MajorCallback(const char *, int32_t percent, bool &doCancel)
@@ -312,7 +311,7 @@ void TfrmKavo::UnzipFile1MajorCallback(const char *, int32_t percent, bool &doCa
     ui->PBar1->setValue(shown);
     ui->lblpercentTot->setText(QString::number(shown) + '%');
     Application().ProcessMessages();
-    doCancel = CancelPressed;
+    doCancel = State.CancelPressed;
     if (doCancel)
-        RunAborted = true;
+        State.RunAborted = true;
 }

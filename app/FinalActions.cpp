@@ -11,7 +11,6 @@
 
 #include <QDir>
 
-using namespace Wizard;
 
 namespace {
 QString folderOf(const QString &path)
@@ -33,11 +32,11 @@ void TfrmKavo::OptionGoToFolderDblClick()
 void TfrmKavo::OptionAnotherZipWizDblClick()
 {
     ui->pnlZipInfo->show();
-    setWindowTitle(WindowTitle);
-    FilesToAdd.clear();
-    GoToPage("Startup");
+    setWindowTitle(State.WindowTitle);
+    State.FilesToAdd.clear();
+    GoToPage(Page::Startup);
     ui->ListView1->clear();
-    ListZipFiles(ZipFolder);
+    ListZipFiles(State.ZipFolder);
     SortList(ui->ListView1);
     ui->btnNext->setText(Texts::NextCaption);
     ui->btnCancel->setText(Texts::CancelCaption);

@@ -1,8 +1,10 @@
 // The "GetZip" page: a folder tree, the ZIP files of the chosen folder, the
 // typed or remembered folder, and the archive named on the command line.
+#include "app/BusyScope.h"
 #include "app/ControlHooks.h"
 #include "app/KavoForm.h"
 #include "app/MessagePump.h"
+#include "app/PathText.h"
 #include "app/ListTexts.h"
 #include "app/Texts.h"
 #include "app/UnzipTexts.h"
@@ -20,8 +22,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScopeGuard>
 
-using namespace Wizard;
 using namespace Kavo;
 
 namespace {
@@ -29,18 +31,6 @@ namespace {
 // Rows are handed to the list in batches of this size.
 constexpr int kRowBatch = 600;
 constexpr int kZipIcon = 6;
-
-QString folderPart(const QString &path)
-{
-    const int slash = path.lastIndexOf('/');
-    return slash < 0 ? QString() : path.left(slash + 1);
-}
-
-QString namePart(const QString &path) { return path.mid(path.lastIndexOf('/') + 1); }
-
-QString withSlash(const QString &folder) { return folder.endsWith('/') ? folder : folder + '/'; }
-
-bool isDirectory(const QString &path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
 QIcon zipIcon()
 {
@@ -56,7 +46,11 @@ void TfrmKavo::ListZipFiles(const QString &folder)
     QTreeWidget *view = ui->ListView1;
     view->setUpdatesEnabled(false);
     QList<QTreeWidgetItem *> batch;
-    try {
+    {
+        const auto showRows = qScopeGuard([&] {
+            view->addTopLevelItems(batch);
+            view->setUpdatesEnabled(true);
+        });
         // Hidden files count; folders whose names end in ".zip" do not.
         QDirIterator files(folder, {QStringLiteral("*.zip")},
                            QDir::Files | QDir::Hidden | QDir::System);
@@ -78,42 +72,33 @@ void TfrmKavo::ListZipFiles(const QString &folder)
                 batch.clear();
             }
         }
-    } catch (...) {
-        Screen::SetCursor(crDefault);
     }
-    view->addTopLevelItems(batch);
-    view->setUpdatesEnabled(true);
 }
 
 void TfrmKavo::SysTree1Change(TTreeNode *node)
 {
-    if (!node) {
+    BusyScope busy(*this);
+    // Whatever happens, the list shows sorted and the cursor comes back.
+    const auto finish = qScopeGuard([this] {
         SortList(ui->ListView1);
-        Busy = false;
         Screen::SetCursor(crDefault);
+    });
+    if (!node)
         return;
+    Screen::SetCursor(crHourGlass);
+    Application().ProcessMessages();
+    ui->btnNext->setEnabled(false);
+    PopGetZipAutoPopup = true;
+    ui->ListView1->clear();
+    State.ZipFolder.clear();
+    State.ZipFolder = ui->SysTree1->GetNodePath(node);
+    if (!State.ZipFolder.isEmpty()) {
+        State.ZipFolder = WithSlash(State.ZipFolder);
+        ui->ComboGetZip->setEditText(State.ZipFolder);
+        ListZipFiles(State.ZipFolder);
+    } else {
+        ui->ComboGetZip->setEditText(QString());
     }
-    try {
-        Busy = true;
-        Screen::SetCursor(crHourGlass);
-        Application().ProcessMessages();
-        ui->btnNext->setEnabled(false);
-        PopGetZipAutoPopup = true;
-        ui->ListView1->clear();
-        ZipFolder.clear();
-        ZipFolder = ui->SysTree1->GetNodePath(node);
-        if (!ZipFolder.isEmpty()) {
-            ZipFolder = withSlash(ZipFolder);
-            ui->ComboGetZip->setEditText(ZipFolder);
-            ListZipFiles(ZipFolder);
-        } else {
-            ui->ComboGetZip->setEditText(QString());
-        }
-    } catch (...) {
-    }
-    SortList(ui->ListView1);
-    Busy = false;
-    Screen::SetCursor(crDefault);
 }
 
 void TfrmKavo::SysTree1Click()
@@ -130,10 +115,10 @@ void TfrmKavo::ListView1Click()
         ui->btnNext->setEnabled(false);
     if (ui->ListView1->topLevelItemCount() == 0 || !selected)
         return;
-    ZipFolder = withSlash(ZipFolder);
-    ui->ComboGetZip->setEditText(ZipFolder + row->text(0));
-    ZipFileName = ui->ComboGetZip->currentText();
-    setWindowTitle(WindowTitle + " - " + row->text(0));
+    State.ZipFolder = WithSlash(State.ZipFolder);
+    ui->ComboGetZip->setEditText(State.ZipFolder + row->text(0));
+    State.ZipFileName = ui->ComboGetZip->currentText();
+    setWindowTitle(State.WindowTitle + " - " + row->text(0));
     ui->btnNext->setEnabled(true);
 }
 
@@ -168,20 +153,20 @@ void TfrmKavo::ListView1Enter()
 void TfrmKavo::ComboGetZipKeyUp(int key)
 {
     QString text = ui->ComboGetZip->currentText();
-    if (text.isEmpty() || text == ZipFolder || key != VK_RETURN)
+    if (text.isEmpty() || text == State.ZipFolder || key != VK_RETURN)
         return;
     ui->ListView1->clear();
     if (!text.contains('.') && !text.endsWith('/')) {
         text += '/';
         ui->ComboGetZip->setEditText(text);
     }
-    const QString folder = folderPart(text);
-    if (isDirectory(folder)) {
+    const QString folder = FolderPart(text);
+    if (IsDirectory(folder)) {
         ui->SysTree1->setFocus();
-        if (withSlash(ui->SysTree1->GetSelection()) != folder)
+        if (WithSlash(ui->SysTree1->GetSelection()) != folder)
             ShowFolderInTree(folder);
         else
-            ListZipFiles(ZipFolder);
+            ListZipFiles(State.ZipFolder);
         // Selecting the folder wrote it into the box; the typed path stays.
         ui->ComboGetZip->setEditText(text);
     }
@@ -192,22 +177,21 @@ void TfrmKavo::ComboGetZipKeyUp(int key)
 void TfrmKavo::ComboGetZipClick()
 {
     QString text = ui->ComboGetZip->currentText();
-    if (Busy || text.isEmpty() || text == ZipFolder)
+    if (Busy || text.isEmpty() || text == State.ZipFolder)
         return;
     ui->ListView1->clear();
     if (!text.contains('.') && !text.endsWith('/')) {
         text += '/';
         ui->ComboGetZip->setEditText(text);
     }
-    const QString folder = folderPart(text);
-    if (!isDirectory(folder))
+    const QString folder = FolderPart(text);
+    if (!IsDirectory(folder))
         return;
     ui->SysTree1->setEnabled(false);
-    try {
+    {
+        const auto enableTree = qScopeGuard([this] { ui->SysTree1->setEnabled(true); });
         ShowFolderInTree(folder);
-    } catch (...) {
     }
-    ui->SysTree1->setEnabled(true);
     ui->ComboGetZip->setFocus();
 }
 
@@ -221,13 +205,13 @@ void TfrmKavo::Delete1Click()
 {
     DropStayOnTop();
     FileOp1->SetParentForm(this);
-    FileOp1->SetSourceList(ZipFileName);
+    FileOp1->SetSourceList(State.ZipFileName);
     FileOp1->SetOperation(foDelete);
     FileOp1->Execute();
-    if (!ZipFileName.isEmpty() && !QFileInfo::exists(ZipFileName)) {
+    if (!State.ZipFileName.isEmpty() && !QFileInfo::exists(State.ZipFileName)) {
         ui->btnNext->setEnabled(false);
         ui->ListView1->clear();
-        ListZipFiles(ZipFolder);
+        ListZipFiles(State.ZipFolder);
         SortList(ui->ListView1);
     }
     ApplyStayOnTop();
@@ -236,7 +220,7 @@ void TfrmKavo::Delete1Click()
 void TfrmKavo::Properties1Click()
 {
     DropStayOnTop();
-    ShowFileProperties(ZipFileName, this);
+    ShowFileProperties(State.ZipFileName, this);
 }
 
 void TfrmKavo::TwoWaySplitter1BarPosition()
@@ -244,13 +228,16 @@ void TfrmKavo::TwoWaySplitter1BarPosition()
     WriteSetting("SplitterPOS1", QString::number(ui->TwoWaySplitter1->BarPosition()));
 }
 
-void TfrmKavo::EnterGetZip()
+void TfrmKavo::enterGetZip()
 {
+    setBackNext(1, 0);
+    QDir::setCurrent(State.TempDir);
+    ui->CheckCreateFolders->hide();
     ui->lblGetZip->setText(ui->UpdateArchiveOption->isChecked() ? Texts::GetZipUpdateHeading : Texts::GetZipHeading);
     setDefaultNext(false);
-    setWindowTitle(WindowTitle);
+    setWindowTitle(State.WindowTitle);
     UnzipFile1->Options.Exclude(TUnzipFlag::DecryptFlag);
-    ZipHasPassword = ZipHasNote = ZipHasSetup = false;
+    State.ZipHasPassword = State.ZipHasNote = State.ZipHasSetup = false;
     ui->btnBack->setEnabled(true);
     ui->btnNext->setEnabled(false);
     ui->OptionGoToFolder->setEnabled(true);
@@ -270,7 +257,7 @@ void TfrmKavo::ShowFolderInTree(const QString &folder)
     // The folder shown already fires no change: list it again all the same,
     // since its files may have changed while another page was shown.
     TTreeNode *selected = ui->SysTree1->Selected();
-    if (selected && withSlash(ui->SysTree1->GetNodePath(selected)) == withSlash(path)) {
+    if (selected && WithSlash(ui->SysTree1->GetNodePath(selected)) == WithSlash(path)) {
         SysTree1Change(selected);
         return;
     }
@@ -279,9 +266,9 @@ void TfrmKavo::ShowFolderInTree(const QString &folder)
 
 void TfrmKavo::ReselectArchiveRow()
 {
-    ShowFolderInTree(folderPart(ui->ComboGetZip->currentText()));
+    ShowFolderInTree(FolderPart(ui->ComboGetZip->currentText()));
     Application().ProcessMessages();
-    const QString name = namePart(ZipFileName);
+    const QString name = NamePart(State.ZipFileName);
     QTreeWidget *view = ui->ListView1;
     for (int i = 0; i < view->topLevelItemCount(); ++i) {
         QTreeWidgetItem *row = view->topLevelItem(i);
@@ -298,7 +285,7 @@ void TfrmKavo::ReselectArchiveRow()
 void TfrmKavo::ProcessCommandLine(const QStringList &arguments)
 {
     if (arguments.isEmpty()) {
-        GoToPage("Startup");
+        GoToPage(Page::Startup);
         return;
     }
     if (arguments.size() > 1)
@@ -306,15 +293,17 @@ void TfrmKavo::ProcessCommandLine(const QStringList &arguments)
     const QString argument = arguments.first();
     if (argument.toLower().startsWith(QLatin1String(".zip")))
         return;
-    ZipFileName = QFileInfo(argument).absoluteFilePath();
-    InitialZipFolder = folderPart(ZipFileName);
-    ZipFolder = InitialZipFolder;
+    // Reading the archive lets messages through; a close asked for meanwhile
+    // is carried out once it is read.
+    BusyScope busy(*this);
+    State.ZipFileName = QFileInfo(argument).absoluteFilePath();
+    InitialZipFolder = FolderPart(State.ZipFileName);
+    State.ZipFolder = InitialZipFolder;
     ListZipFiles(InitialZipFolder);
     SortList(ui->ListView1);
     ui->ComboGetZip->setEditText(InitialZipFolder);
     ui->ComboGetZip->SaveHistory();
-    setWindowTitle(WindowTitle + " - " + namePart(ZipFileName));
+    setWindowTitle(State.WindowTitle + " - " + NamePart(State.ZipFileName));
     if (!InspectZip())
-        GoToPage("ZipContents");
-    finishBusyStep();  // a close asked for while the archive was read
+        GoToPage(Page::ZipContents);
 }

@@ -3,8 +3,11 @@
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <exception>
 #include <memory>
 
+#include "app/Pages.h"
+#include "app/WizardState.h"
 #include "framework/FileDialogs.h"
 #include "support/GetAppInst.h"
 
@@ -24,9 +27,6 @@ class QTreeWidget;
 class QTreeWidgetItem;
 namespace Ui { class KavoForm; }
 
-// The help topic of a wizard page (0 for an unknown page).
-int PageHelpTopic(const QString &page);
-
 // The wizard window: one notebook of pages with Back, Next, Cancel and About
 // under it. Navigation lives in Navigation.cpp, start-up and settings in
 // Startup.cpp and Settings.cpp; the archive workflows in their own files.
@@ -39,10 +39,13 @@ public:
     Ui::KavoForm &UI() const { return *ui; }
     TNotebook &KavoBook() const { return *m_book; }
     QString ActivePage() const;
+    Page CurrentPage() const;
+    void GoToPage(Page page);
     void GoToPage(const QString &name);
 
     // Wizard state shared by the workflows.
-    bool Busy = false;
+    WizardState State;
+    bool Busy = false;  // held through BusyScope
     QString AboutReturnPage;
     QString InitialZipFolder;
     int SortColumn = 0;
@@ -93,7 +96,7 @@ public:
     void LoadLinkCursor();
     void AttachSystemImageList();
     void FormShow();
-    void KavoException();
+    void KavoException(std::exception_ptr error);
     void AppActivate();
 
     // Archive workflows (each in its own source file).
@@ -114,7 +117,6 @@ public:
     void SetDropAcceptance(bool accept);
 
     // Pieces of the pages' workflows used by navigation.
-    void EnterGetZip();
     void ShowFolderInTree(const QString &folder);
     void ReselectArchiveRow();
     void PrepareUnzipBlock();
@@ -190,6 +192,20 @@ public:
     QString ProgramFolder() const;
     bool ClosePending() const { return m_closePending; }
 
+    // One row of the page table: the page's notebook name, help topic,
+    // whether the wizard picture shows beside it, and its steps (null: none).
+    struct PageRow {
+        Page page;
+        const char *name;
+        int helpTopic;
+        bool picture;
+        void (TfrmKavo::*next)();
+        void (TfrmKavo::*back)();
+        void (TfrmKavo::*enter)();
+    };
+    static const PageRow kPageTable[];
+    static const PageRow &RowOf(Page page);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -197,6 +213,59 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class BusyScope;
+
+    // Next on each page.
+    void nextAssociate();
+    void nextStartup();
+    void nextGetZip();
+    void nextPassword();
+    void nextAutoNoteShow();
+    void nextSetupFound();
+    void nextZipContents();
+    void nextDestFolder();
+    void nextZipName();
+    void nextAutoNoteAdd();
+    void nextAddToZip();
+    void nextOptions();
+    void nextFloppy();
+    void nextUpdateSummary();
+    void nextFinal();
+    // Back on each page.
+    void backGetZip();
+    void backToGetZip();  // from "Password" and "AutoNoteShow"
+    void backSetupFound();
+    void backZipContents();
+    void backDestFolder();
+    void backZipName();
+    void backAutoNoteAdd();
+    void backAddToZip();
+    void backOptions();
+    void backUpdateSummary();
+    void backFloppy();
+    void backAbout();
+    void backZipOptions();
+    // Entering each page.
+    void enterAssociate();
+    void enterStartup();
+    void enterGetZip();  // GetZipPage.cpp
+    void enterPassword();
+    void enterAutoNoteShow();
+    void enterSetupFound();
+    void enterZipContents();
+    void enterDestFolder();
+    void enterZipName();
+    void enterAutoNoteAdd();
+    void enterAddToZip();
+    void enterOptions();
+    void enterZipProgress();
+    void enterFinal();
+    void enterAbout();
+    void enterZipOptions();
+    void enterFloppy();
+    void enterUpdateSummary();
+    void setBackNext(int back, int next);
+
     void bindHandlers();
     void CreateUnzipComponents();
     void bindUnzipHandlers();
@@ -205,7 +274,7 @@ private:
     void FormKeyDown(QKeyEvent *event);
     bool FormCloseQuery();
     void setDefaultNext(bool isDefault);
-    void finishBusyStep();
+    void closeIfAsked();
     void SetTopMost(bool topMost);
 
     std::unique_ptr<Ui::KavoForm> ui;
@@ -220,34 +289,3 @@ private:
     QString m_memberProblem;
 };
 
-// Wizard state of the whole program, shared by the workflows.
-namespace Wizard {
-inline QString TempDir;
-inline QString WindowTitle;
-inline bool ZipAssociated = false;
-inline QString ZipFolder;
-inline QString ZipFileName;
-inline bool ZipHasPassword = false;
-inline bool ZipHasNote = false;
-inline bool ZipHasSetup = false;
-inline QString SetupFileName;
-inline int ZipItemCount = 0;
-inline bool PasswordFailed = false;
-inline bool CancelPressed = false;
-inline bool RunAborted = false;
-inline bool OverwriteAll = false;
-inline int ExtractedCount = 0;
-inline QString NewZipFileName;
-inline QStringList FilesToAdd;
-inline int AddCount = 0;
-inline int ZipFileCount = 0;
-inline int RemoveCount = 0;
-inline QString RemoveList;
-inline QString AddList;
-inline QString UpdateList;
-inline int FileTypeCount = 0;
-inline QString ZipCurrentItem;
-
-// Back to the program-start values (tests create several windows in one run).
-void Reset();
-} // namespace Wizard

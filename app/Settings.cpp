@@ -13,8 +13,8 @@ QString TfrmKavo::ReadSetting(const QString &name)
         Reg->SetRootKey(hkCurrentUser);
         Reg->SetKey(kSettingsKey);
         return Reg->ReadValueDef(name, QString()).toString();
-    } catch (...) {
-        return QString();
+    } catch (const ERegFileError &) {
+        return QString();  // a setting that cannot be read reads as empty
     }
 }
 

@@ -9,6 +9,7 @@
 #include "framework/Application.h"
 #include "framework/ButtonRoles.h"
 #include "framework/ControlEvents.h"
+#include "framework/Dialogs.h"
 #include "framework/HelpContext.h"
 #include "framework/Notebook.h"
 #include "framework/ScreenCursor.h"
@@ -25,40 +26,15 @@
 #include <QKeyEvent>
 #include <QScreen>
 
-using namespace Wizard;
-
 // The window's pictures and help pages live in this static library; Qt only
 // registers such resources when asked.
 static void initResources() { Q_INIT_RESOURCE(resources); }
-
-void Wizard::Reset()
-{
-    TempDir.clear();
-    WindowTitle.clear();
-    ZipAssociated = false;
-    ZipFolder.clear();
-    ZipFileName.clear();
-    ZipHasPassword = ZipHasNote = ZipHasSetup = false;
-    SetupFileName.clear();
-    ZipItemCount = 0;
-    PasswordFailed = CancelPressed = RunAborted = OverwriteAll = false;
-    ExtractedCount = 0;
-    NewZipFileName.clear();
-    FilesToAdd.clear();
-    AddCount = ZipFileCount = RemoveCount = 0;
-    RemoveList.clear();
-    AddList.clear();
-    UpdateList.clear();
-    FileTypeCount = 0;
-    ZipCurrentItem.clear();
-}
 
 TfrmKavo::TfrmKavo(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       ui(std::make_unique<Ui::KavoForm>())
 {
-    Wizard::Reset();
     initResources();
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmKavo"));
@@ -135,7 +111,7 @@ bool TfrmKavo::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseMove) {
         if (watched == ui->Button11)
             Screen::SetCursor(crAppStart);
-        else if (watched == ui->KavoBook && ActivePage() == "ZipProgress")
+        else if (watched == ui->KavoBook && CurrentPage() == Page::ZipProgress)
             Screen::SetCursor(crHourGlass);
         return false;
     }
@@ -156,7 +132,7 @@ bool TfrmKavo::eventFilter(QObject *watched, QEvent *event)
 void TfrmKavo::FormCreate()
 {
     Application().HelpFile = THelpWindow::HelpFolder();
-    Application().OnException = [this](std::exception_ptr) { KavoException(); };
+    Application().OnException = [this](std::exception_ptr error) { KavoException(error); };
     Application().OnActivate = [this] { AppActivate(); };
     Application().OnHelp = [](int command, int data) { return THelpWindow::Command(command, data); };
     try {
@@ -171,7 +147,7 @@ void TfrmKavo::FormCreate()
         ui->btnBack->setEnabled(false);
         LoadLinkCursor();
         AttachSystemImageList();
-        FileTypeCount = 0;
+        State.FileTypeCount = 0;
     } catch (...) {
         // The remaining creation steps are skipped; the window stays usable.
         Application().HandleException(std::current_exception());
@@ -189,27 +165,27 @@ void TfrmKavo::LoadSettings()
             ui->TwoWaySplitter1->SetBarPosition(45);
             WriteSetting("SplitterPOS1", "45");
         }
-    } catch (...) {
+    } catch (const ERegFileError &) {
     }
     try {
         const QString dest = ReadSetting("DestFolderDir");
         ui->ComboDest->LoadHistory();
         ui->ComboDest->setEditText(dest.isEmpty() ? ProgramFolder() : dest);
-    } catch (...) {
+    } catch (const ERegFileError &) {
         ui->ComboDest->setEditText(QString());
     }
     try {
         const QString folder = ReadSetting("NewZipDir");
         if (!folder.isEmpty())
             SaveArchiveDialog.InitialDir = folder;
-    } catch (...) {
+    } catch (const ERegFileError &) {
         SaveArchiveDialog.InitialDir.clear();
     }
     try {
         InitialZipFolder.clear();
         InitialZipFolder = ReadSetting("GetZipDir");
         ui->ComboGetZip->setEditText(InitialZipFolder.isEmpty() ? ProgramFolder() : InitialZipFolder);
-    } catch (...) {
+    } catch (const ERegFileError &) {
         ui->ComboGetZip->setEditText(QString());
     }
 }
@@ -226,14 +202,14 @@ void TfrmKavo::PrepareTempDir()
     }
     if (work.empty()) {
         ShowMessageBox(Texts::TempDirCaption, Texts::TempDirText);
-        TempDir = QString::fromStdString(temp) + "/~kavo~/";
+        State.TempDir = QString::fromStdString(temp) + "/~kavo~/";
         return;
     }
-    TempDir = QString::fromStdString(work);
-    if (!TempDir.endsWith('/'))
-        TempDir += '/';
+    State.TempDir = QString::fromStdString(work);
+    if (!State.TempDir.endsWith('/'))
+        State.TempDir += '/';
     if (!GetAppInst1.PrevInstance()) {
-        QDir dir(TempDir);
+        QDir dir(State.TempDir);
         for (const QFileInfo &entry : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
             if (entry.isDir() && !entry.isSymLink())
                 QDir(entry.absoluteFilePath()).removeRecursively();
@@ -294,11 +270,22 @@ void TfrmKavo::ApplyStayOnTop()
 
 void TfrmKavo::DropStayOnTop() { SetTopMost(false); }
 
-void TfrmKavo::KavoException()
+// Whatever a handler throws ends here and is shown; the wizard stays where
+// it stood and usable. Busy was let go by the scopes the error unwound.
+void TfrmKavo::KavoException(std::exception_ptr error)
 {
     DropStayOnTop();
-    Busy = false;
     Screen::SetCursor(crDefault);
+    QString text = Texts::UnexpectedError;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        if (*e.what())
+            text = QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    MessageDlg(text, TMsgDlgType::mtError, mbOK, 0);
+    ApplyStayOnTop();
 }
 
 void TfrmKavo::AppActivate() { ApplyStayOnTop(); }
@@ -323,20 +310,20 @@ void TfrmKavo::showEvent(QShowEvent *event)
 
 void TfrmKavo::FormShow()
 {
-    WindowTitle = Application().Title.isEmpty() ? Texts::WindowTitle : Application().Title;
-    setWindowTitle(WindowTitle);
-    GoToPage("Startup");
+    State.WindowTitle = Application().Title.isEmpty() ? Texts::WindowTitle : Application().Title;
+    setWindowTitle(State.WindowTitle);
+    GoToPage(Page::Startup);
     QStringList arguments = QCoreApplication::arguments();
     if (!arguments.isEmpty())
         arguments.removeFirst();
     ProcessCommandLine(arguments);
-    if (!ZipAssociated)
-        GoToPage("Associate");
+    if (!State.ZipAssociated)
+        GoToPage(Page::Associate);
 }
 
 bool TfrmKavo::FormCloseQuery()
 {
-    FilesToAdd.clear();
+    State.FilesToAdd.clear();
     return true;
 }
 
@@ -346,8 +333,8 @@ void TfrmKavo::closeEvent(QCloseEvent *event)
     if (Busy) {
         // A run is inside a Next step: stop it, and close once it has let go.
         m_closePending = true;
-        CancelPressed = true;
-        RunAborted = true;
+        State.CancelPressed = true;
+        State.RunAborted = true;
         event->ignore();
         return;
     }

@@ -7,10 +7,13 @@
 //   folder instead of editing a start-up batch file.
 // - The "AddToZip" page's link to the file browser reads "Open the file
 //   manager." and opens the user's file manager.
+// - An error no step expected is shown (the original kept silent), with the
+//   error's own words or, without any, UnexpectedError.
 // - About's contact links point at the project's own web page and address.
 namespace Texts {
 inline const QString WindowTitle = QStringLiteral("Kavo Wizard");
 inline const QString ExitQuestion = QStringLiteral("Do you want to exit Kavo Wizard?");
+inline const QString UnexpectedError = QStringLiteral("Kavo Wizard could not finish this step.");
 
 inline const QString IncorrectPasswordCaption = QStringLiteral("Incorrect Password");
 inline const QString IncorrectPasswordText = QStringLiteral(

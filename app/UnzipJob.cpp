@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QMenu>
 
-using namespace Wizard;
 
 namespace {
 

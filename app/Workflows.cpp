@@ -9,7 +9,6 @@
 
 #include "framework/ButtonRoles.h"
 
-using namespace Wizard;
 
 void TfrmKavo::RunCompression() {}
 void TfrmKavo::PrepareUpdate() {}
@@ -20,10 +19,10 @@ void TfrmKavo::AttachSystemImageList() {}
 
 void TfrmKavo::RegisterZipType()
 {
-    ZipAssociated = true;
-    GoToPage("Startup");
+    State.ZipAssociated = true;
+    GoToPage(Page::Startup);
 }
 
-void TfrmKavo::ClearFilesToAdd() { FilesToAdd.clear(); }
+void TfrmKavo::ClearFilesToAdd() { State.FilesToAdd.clear(); }
 
 void TfrmKavo::SetDropAcceptance(bool accept) { setAcceptDrops(accept); }

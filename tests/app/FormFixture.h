@@ -21,6 +21,7 @@ protected:
     Ui::KavoForm &ui() { return form().UI(); }
     void go(const QString &page) { form().GoToPage(page); }
     QString page() { return form().ActivePage(); }
+    WizardState &state() { return form().State; }
 
     static void clearSettings();
     static QString storedSetting(const QString &name);

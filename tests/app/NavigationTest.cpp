@@ -8,10 +8,23 @@
 #include <QFile>
 #include <QTest>
 
-using namespace Wizard;
 
 namespace {
 constexpr int kKeep = -1;  // a state the page entry leaves as it was
+}
+
+// The page table and the window's notebook name the same pages in the same order.
+TEST_F(FormTest, PageTableMatchesTheNotebook)
+{
+    const TNotebook &book = form().KavoBook();
+    ASSERT_EQ(book.PageCount(), static_cast<int>(Page::UpdateSummary) + 1);
+    for (int i = 0; i < book.PageCount(); ++i) {
+        const Page page = static_cast<Page>(i);
+        EXPECT_EQ(PageName(page), book.PageName(i));
+        EXPECT_EQ(PageNamed(book.PageName(i)), page);
+        EXPECT_EQ(TfrmKavo::RowOf(page).page, page);
+    }
+    EXPECT_FALSE(PageNamed("getzip").has_value());
 }
 
 // What every page shows and enables when it is entered.
@@ -100,8 +113,8 @@ TEST_F(FormTest, BackTable)
         SCOPED_TRACE(std::string(row.from) + " -> " + row.to);
         (row.update ? ui().UpdateArchiveOption : ui().CreateArchiveOption)->setChecked(true);
         go(row.from);
-        ZipHasNote = row.note;  // after entry: entering "GetZip" clears them
-        ZipHasSetup = row.setup;
+        state().ZipHasNote = row.note;  // after entry: entering "GetZip" clears them
+        state().ZipHasSetup = row.setup;
         form().btnBackClick();
         EXPECT_EQ(page(), row.to);
     }
@@ -142,7 +155,7 @@ TEST_F(FormTest, NextOnTheSpinePages)
     ui().RadioNO->setChecked(true);
     form().btnNextClick();
     EXPECT_EQ(page(), "Startup");
-    EXPECT_TRUE(ZipAssociated);
+    EXPECT_TRUE(state().ZipAssociated);
 
     ui().CreateArchiveOption->setChecked(true);
     form().btnNextClick();
@@ -169,7 +182,7 @@ TEST_F(FormTest, NextRefusalsShowTheirNoticeAndStay)
 {
     // A wrong password.
     go("Password");
-    EXPECT_TRUE(PasswordFailed);
+    EXPECT_TRUE(state().PasswordFailed);
     form().btnNextClick();
     EXPECT_EQ(page(), "Password");
     ASSERT_EQ(dialogs.calls.size(), 1u);
@@ -270,8 +283,8 @@ TEST_F(FormTest, CloseDuringAStepIsCarriedOutWhenTheStepEnds)
     form().Busy = true;
     EXPECT_FALSE(form().close());
     EXPECT_TRUE(form().isVisible());
-    EXPECT_TRUE(CancelPressed);
-    EXPECT_TRUE(RunAborted);
+    EXPECT_TRUE(state().CancelPressed);
+    EXPECT_TRUE(state().RunAborted);
     form().Busy = false;
     form().btnNextClick();  // any step's end
     EXPECT_FALSE(form().isVisible());

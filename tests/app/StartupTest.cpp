@@ -62,7 +62,7 @@ TEST_F(FormTest, TopMostIsDroppedForANoticeAndRestoredAfter)
 
 TEST_F(FormTest, WorkFolderIsPrivateAndEmptiedWhenAlone)
 {
-    const QString work = Wizard::TempDir.isEmpty() ? (form(), Wizard::TempDir) : Wizard::TempDir;
+    const QString work = form().State.TempDir;
     ASSERT_TRUE(work.endsWith("/"));
     EXPECT_EQ(QFile::permissions(work) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
     QFile leftover(work + "old-note.txt");

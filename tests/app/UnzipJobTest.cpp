@@ -10,6 +10,7 @@
 #include "tests/common/TempDir.h"
 #include "tests/platform/DesktopSandbox.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -17,8 +18,8 @@
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
-using namespace Wizard;
 
 namespace {
 
@@ -178,7 +179,7 @@ TEST_F(UnzipJobTest, GetZipListsZipFilesWhateverTheirCaseHiddenOnesTooButNoFolde
     go("Startup");
     form().btnNextClick();
     ASSERT_EQ(page(), "GetZip");
-    EXPECT_EQ(ZipFolder, zips);
+    EXPECT_EQ(state().ZipFolder, zips);
     QStringList rows = column(ui().ListView1, 0);
     rows.sort();
     EXPECT_EQ(rows, (QStringList{".hidden.zip", "B.ZIP", "a.zip"}));
@@ -186,7 +187,7 @@ TEST_F(UnzipJobTest, GetZipListsZipFilesWhateverTheirCaseHiddenOnesTooButNoFolde
 
     // Choosing a row names the archive and lets Next go on.
     selectRow("a.zip");
-    EXPECT_EQ(ZipFileName, zips + "a.zip");
+    EXPECT_EQ(state().ZipFileName, zips + "a.zip");
     EXPECT_EQ(ui().ComboGetZip->currentText(), zips + "a.zip");
     EXPECT_EQ(form().windowTitle(), "Kavo Wizard - a.zip");
     EXPECT_TRUE(ui().btnNext->isEnabled());
@@ -334,7 +335,7 @@ TEST_F(UnzipJobTest, NoteWithForcedAcknowledgementRefusesNextUntilIAgree)
         }
         ASSERT_EQ(page(), "ZipContents");
         EXPECT_EQ(column(ui().ListView2, 0), QStringList{"data.txt"});  // the note is never listed
-        EXPECT_FALSE(QFile::exists(TempDir + "autonote.txt"));
+        EXPECT_FALSE(QFile::exists(state().TempDir + "autonote.txt"));
         form().btnBackClick();
         EXPECT_EQ(page(), "AutoNoteShow");
         form().btnBackClick();
@@ -357,7 +358,7 @@ TEST_F(UnzipJobTest, AllPagesTogetherForwardAndBack)
     EXPECT_EQ(ui().MemoAutoNoteShow->toPlainText(), "Hello");
     form().btnNextClick();
     ASSERT_EQ(page(), "SetupFound");
-    EXPECT_EQ(SetupFileName, "bin/SETUP.EXE");
+    EXPECT_EQ(state().SetupFileName, "bin/SETUP.EXE");
     ui().OptionViewContents->setChecked(true);
     form().btnNextClick();
     ASSERT_EQ(page(), "ZipContents");
@@ -394,7 +395,7 @@ TEST_F(UnzipJobTest, RunningTheSetupProgramExtractsTheArchiveAndStartsIt)
     EXPECT_FALSE(ui().pnlZipInfo->isVisibleTo(ui().Final));
     EXPECT_FALSE(ui().OptionGoToFolder->isEnabled());
     EXPECT_TRUE(ui().OptionExit->isChecked());
-    EXPECT_EQ(readAll(TempDir + "data/payload.txt"), "payload");
+    EXPECT_EQ(readAll(state().TempDir + "data/payload.txt"), "payload");
     for (int i = 0; i < 100 && !QFile::exists(marker); ++i)
         QTest::qWait(20);
     EXPECT_TRUE(QFile::exists(marker));
@@ -603,7 +604,7 @@ TEST_F(UnzipJobTest, CommandLineArchiveOpensItsContents)
     EXPECT_EQ(page(), "ZipContents");
     EXPECT_EQ(ui().ListView2->topLevelItemCount(), 2);
     EXPECT_EQ(form().windowTitle(), "Kavo Wizard - cli.zip");
-    EXPECT_EQ(ZipFolder, zips);
+    EXPECT_EQ(state().ZipFolder, zips);
 }
 
 // Damaged input never crashes, never leaves a partial file under a real
@@ -698,4 +699,82 @@ TEST_F(UnzipJobTest, DeletingTheChosenArchiveAsksAndRelistsOnlyWhenItIsGone)
         EXPECT_EQ(ui().ListView1->topLevelItemCount(), answer == mrNo ? 2 : 1);
     }
     EXPECT_FALSE(ui().btnNext->isEnabled());
+}
+
+// Closing the window while a step holds Busy is put off until that step
+// ends, and carried out then: not lost, and not left for a later Next.
+TEST_F(UnzipJobTest, CloseAskedWhileAStepIsBusyIsCarriedOutWhenItEnds)
+{
+    const QString plain = makeZip("plain.zip", {{"one.txt", "1"}, {"two.txt", "2"}});
+    const QString setup = makeZip("setup.zip", {{"setup.exe", "#!/bin/sh\n", false, true}});
+    QDir().mkpath(zips + "other");
+    struct Row {
+        const char *step;
+        std::function<void()> prepare;
+        std::function<void()> run;
+    };
+    const Row rows[] = {
+        {"Next on GetZip", [&] { pickArchive(plain); }, [&] { form().btnNextClick(); }},
+        {"archive folder tree changes", [&] { pickArchive(plain); },
+         [&] { ui().SysTree1->SetSelection(zips + "other"); }},
+        {"destination tree changes",
+         [&] {
+             chooseArchive(plain);
+             form().btnNextClick();
+         },
+         [&] { ui().SysTree2->SetSelection(dest.chopped(1)); }},
+        {"setup program by double click", [&] { chooseArchive(setup); }, [&] { form().OptionRunSetupDblClick(); }},
+        {"contents listed on entry",
+         [&] {
+             chooseArchive(plain);
+             ui().ListView2->clear();
+             go("DestFolder");
+         },
+         [&] { go("ZipContents"); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.step);
+        m_form.reset();
+        row.prepare();
+        ASSERT_FALSE(form().Busy);
+        bool asked = false, refused = false;
+        auto ask = [&] {
+            if (asked || !form().Busy)
+                return;
+            asked = true;
+            refused = !form().close() && form().isVisible();
+        };
+        QTimer ticker;
+        ticker.setInterval(0);
+        QObject::connect(&ticker, &QTimer::timeout, ask);
+        const QMetaObject::Connection typed = QObject::connect(ui().ComboDest, &QComboBox::editTextChanged, ask);
+        ticker.start();
+        row.run();
+        ticker.stop();
+        QObject::disconnect(typed);
+        EXPECT_TRUE(asked) << "the step never let a close through";
+        EXPECT_TRUE(refused) << "closed in the middle of the step";
+        EXPECT_FALSE(form().isVisible());
+        EXPECT_FALSE(form().Busy);
+    }
+}
+
+// An error no step expects is shown, and the wizard stays where it stood,
+// usable: here the settings cannot be written when Next remembers the folder.
+TEST_F(UnzipJobTest, AnUnexpectedErrorInAStepIsShownAndTheWizardStaysUsable)
+{
+    pickArchive(makeZip("plain.zip", {{"one.txt", "1"}}));
+    // A file where the settings folder belongs: no one can write settings.
+    const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + "/kavo32";
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    writeFile(folder, "in the way");
+    QTest::mouseClick(ui().btnNext, Qt::LeftButton);
+    QFile::remove(folder);
+    EXPECT_EQ(page(), "GetZip");
+    EXPECT_FALSE(form().Busy);
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].kind, "MessageDlg");
+    EXPECT_FALSE(dialogs.calls[0].text.isEmpty());
+    QTest::mouseClick(ui().btnNext, Qt::LeftButton);
+    EXPECT_EQ(page(), "ZipContents");
 }

@@ -1,0 +1,247 @@
+// What Next does on each page: check the page, carry out its action, move
+// on. A step that runs work holds Busy for as long as the work runs.
+#include "app/BusyScope.h"
+#include "app/KavoForm.h"
+#include "app/PathText.h"
+#include "app/Texts.h"
+#include "shell/SystemListView.h"  // ahead of the form: the tree view keeps a QPointer to it
+#include "ui_KavoForm.h"
+#include "support/ShellRoutines.h"
+
+#include "framework/Dialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+void TfrmKavo::nextAssociate()
+{
+    if (ui->RadioYES->isChecked())
+        RegisterZipType();
+    else if (ui->RadioNO->isChecked())
+        State.ZipAssociated = true;
+    GoToPage(Page::Startup);
+}
+
+void TfrmKavo::nextStartup()
+{
+    BusyScope busy(*this);
+    ui->PicHolder->hide();
+    chooseJob();
+}
+
+void TfrmKavo::nextGetZip()
+{
+    ui->PicHolder->hide();
+    QTreeWidgetItem *row = ui->ListView1->currentItem();
+    if (!row || !row->isSelected()) {
+        ui->btnNext->setEnabled(false);
+        return;
+    }
+    BusyScope busy(*this);
+    ui->ListView2->clear();
+    const QString folder = FolderPart(ui->ComboGetZip->currentText());
+    WriteSetting("GetZipDir", folder);
+    ui->ComboGetZip->setEditText(folder);
+    ui->ComboGetZip->SaveHistory();
+    setWindowTitle(State.WindowTitle + " - " + row->text(0));
+    if (ui->UpdateArchiveOption->isChecked()) {
+        ClearFilesToAdd();
+        if (!InspectZip()) {
+            State.RemoveList.clear();
+            State.RemoveCount = 0;
+            FillContentsList();
+            GoToPage(Page::AddToZip);
+        }
+    } else if (ui->UnzipOption->isChecked()) {
+        if (!InspectZip())
+            GoToPage(Page::ZipContents);
+    }
+    setDefaultNext(true);
+}
+
+void TfrmKavo::nextPassword()
+{
+    if (State.PasswordFailed) {
+        State.PasswordFailed = false;
+        ShowMessageBox(Texts::IncorrectPasswordCaption, Texts::IncorrectPasswordText);
+        return;
+    }
+    State.PasswordFailed = false;
+    if (ui->UpdateArchiveOption->isChecked()) {
+        State.RemoveList.clear();
+        State.RemoveCount = 0;
+        FillContentsList();
+        GoToPage(Page::AddToZip);
+    } else if (State.ZipHasNote) {
+        LoadArchiveNote();
+        GoToPage(Page::AutoNoteShow);
+    } else if (State.ZipHasSetup) {
+        GoToPage(Page::SetupFound);
+    } else {
+        GoToPage(Page::ZipContents);
+    }
+}
+
+void TfrmKavo::nextAutoNoteShow()
+{
+    if (ui->CheckIAgree->isVisibleTo(ui->AutoNoteShow) && !ui->CheckIAgree->isChecked()) {
+        ShowMessageBox(Texts::AckRequiredCaption, Texts::AckRequiredText);
+        return;
+    }
+    GoToPage(State.ZipHasSetup ? Page::SetupFound : Page::ZipContents);
+}
+
+void TfrmKavo::nextSetupFound()
+{
+    BusyScope busy(*this);
+    if (ui->OptionRunSetup->isChecked())
+        OptionRunSetupDblClick();
+    else if (ui->OptionViewContents->isChecked())
+        OptionViewContentsDblClick();
+}
+
+void TfrmKavo::nextZipContents()
+{
+    BusyScope busy(*this);
+    GoToPage(Page::DestFolder);
+    ui->btnNext->setText(Texts::UnzipCaption);
+}
+
+void TfrmKavo::nextDestFolder()
+{
+    const QString dest = ui->ComboDest->currentText();
+    if (dest.isEmpty()) {
+        ShowMessageBox(Texts::DestRequiredCaption, Texts::DestRequiredText);
+        return;
+    }
+    if (!DriveReady(dest)) {
+        ShowMessageBox(Texts::FloppyCaption, Texts::FloppyText);
+        return;
+    }
+    BusyScope busy(*this);
+    ui->btnNext->setText(Texts::NextCaption);
+    setDefaultNext(true);
+    WriteSetting("DestFolderDir", dest);
+    ui->lblZipProgress->setText(Texts::ExtractingFiles);
+    ui->lblProgZipFile->SetFileName(State.ZipFileName);
+    GoToPage(Page::ZipProgress);
+    RunExtraction();
+    ui->ComboDest->SaveHistory();
+    ui->OptionGoToFolder->setText(Texts::GoToExtracted);
+    GoToPage(Page::Final);
+    ui->pnlZipInfo->show();
+}
+
+void TfrmKavo::nextZipName()
+{
+    DropStayOnTop();
+    const QString name = ui->NewZipTxt->currentText();
+    if (!DriveReady(name)) {
+        ShowMessageBox(Texts::FloppyCaption, Texts::FloppyText);
+        return;
+    }
+    ui->lblProgZipFile->SetFileName(QString());
+    ui->lblProgTo->SetFileName(name);
+    State.NewZipFileName = name;
+    if (QFileInfo::exists(name)) {
+        const int answer = MessageDlg(Texts::OverwriteZipText.arg(name), TMsgDlgType::mtConfirmation,
+                                      mbOK | mbCancel, 0);
+        ApplyStayOnTop();
+        if (answer != mrOk)
+            return;
+        // Give the file write permission back so that a read-only one can go.
+        QFile::setPermissions(name, QFile::permissions(name) | QFileDevice::WriteOwner);
+        QFile::remove(name);
+    }
+    WriteSetting("NewZipDir", FolderPart(name));
+    if (ui->NewZipTxt->findText(name) < 0)
+        ui->NewZipTxt->addItem(name);
+    ui->NewZipTxt->setEditText(name);
+    ui->NewZipTxt->SaveHistory();
+    if (GetDriveKind(name) == DK_REMOVABLE) {
+        GoToPage(Page::Floppy);
+        ui->CheckFloppy->setChecked(false);
+        return;
+    }
+    BusyScope busy(*this);
+    GoToPage(Page::ZipProgress);
+    ui->KavoBook->repaint();
+    RunCompression();
+    ui->OptionGoToFolder->setText(Texts::GoToZip);
+    GoToPage(Page::Final);
+    setDefaultNext(true);
+}
+
+void TfrmKavo::nextAutoNoteAdd()
+{
+    const bool update = ui->UpdateArchiveOption->isChecked();
+    ui->lblpassinfo->setVisible(!update);
+    ui->pnlPassword->setVisible(!update);
+    GoToPage(Page::Options);
+    ui->TabNote1->setCurrentIndex(0);
+    ui->CheckBox2->setFocus();
+}
+
+void TfrmKavo::nextAddToZip()
+{
+    SetDropAcceptance(false);
+    if (!OpenDialog1.FileName.isEmpty())
+        WriteSetting("FilesToAddDir", FolderPart(OpenDialog1.FileName));
+    GoToPage(Page::AutoNoteAdd);
+}
+
+void TfrmKavo::nextOptions()
+{
+    if (ui->UpdateArchiveOption->isChecked()) {
+        PrepareUpdate();
+        GoToPage(Page::UpdateSummary);
+    } else {
+        GoToPage(Page::ZipName);
+    }
+}
+
+void TfrmKavo::nextFloppy()
+{
+    if (!DriveReady(State.NewZipFileName)) {
+        ShowMessageBox(Texts::FloppyCaption, Texts::FloppyText);
+        return;
+    }
+    BusyScope busy(*this);
+    QDir::setCurrent(State.TempDir);
+    DropStayOnTop();
+    PrepareFloppyRun(ui->CheckFloppy->isChecked());
+    GoToPage(Page::ZipProgress);
+    ui->KavoBook->repaint();
+    ui->lblPassSet->hide();
+    RunCompression();
+    ui->OptionGoToFolder->setText(Texts::GoToZip);
+    GoToPage(Page::Final);
+    setDefaultNext(true);
+}
+
+void TfrmKavo::nextUpdateSummary()
+{
+    {
+        BusyScope busy(*this);
+        GoToPage(Page::ZipProgress);
+        RunUpdate();
+        GoToPage(Page::Final);
+        setDefaultNext(true);
+    }
+    ui->OptionGoToFolder->setText(Texts::GoToUpdated);
+    ui->KavoBook->repaint();
+}
+
+void TfrmKavo::nextFinal()
+{
+    if (ui->OptionGoToFolder->isChecked())
+        OptionGoToFolderDblClick();
+    else if (ui->OptionAnotherZipWiz->isChecked())
+        OptionAnotherZipWizDblClick();
+    else if (ui->OptionEmail->isChecked())
+        OptionEmailDblClick();
+    else if (ui->OptionExit->isChecked())
+        OptionExitDblClick();
+    ui->btnNext->setText(Texts::NextCaption);
+    ui->btnCancel->setText(Texts::CancelCaption);
+}
