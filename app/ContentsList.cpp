@@ -6,6 +6,7 @@
 #include "app/ListTexts.h"
 #include "app/Texts.h"
 #include "app/UnzipTexts.h"
+#include "shell/OpenWithDialog.h"
 #include "shell/SystemListView.h"  // ahead of the form: the tree view keeps a QPointer to it
 #include "ui_KavoForm.h"
 
@@ -273,7 +274,7 @@ void TfrmKavo::OpenZipMember(QTreeWidget *view)
         // A file on disk, not yet in the archive.
         if (RunProgram(path, QString(), QString(), SW_SHOWNORMAL) <= 32) {
             DropStayOnTop();
-            ShowOpenWith(path, this);
+            kavo::shell::ShowOpenWithDialog(path, this);
         }
         return;
     }
@@ -292,7 +293,7 @@ void TfrmKavo::OpenZipMember(QTreeWidget *view)
     const QString file = State.TempDir + row->text(0);
     if (extracted && RunProgram(file, QString(), QString(), SW_SHOWNORMAL) <= 32) {
         DropStayOnTop();
-        ShowOpenWith(file, this);
+        kavo::shell::ShowOpenWithDialog(file, this);
     }
 }
 

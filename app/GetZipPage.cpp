@@ -8,6 +8,7 @@
 #include "app/ListTexts.h"
 #include "app/Texts.h"
 #include "app/UnzipTexts.h"
+#include "shell/PropertiesDialog.h"
 #include "shell/SystemListView.h"  // ahead of the form: the tree view keeps a QPointer to it
 #include "ui_KavoForm.h"
 
@@ -220,7 +221,7 @@ void TfrmKavo::Delete1Click()
 void TfrmKavo::Properties1Click()
 {
     DropStayOnTop();
-    ShowFileProperties(State.ZipFileName, this);
+    kavo::shell::ShowItemProperties(State.ZipFileName, this);
 }
 
 void TfrmKavo::TwoWaySplitter1BarPosition()

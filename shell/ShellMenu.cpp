@@ -1,5 +1,7 @@
 #include "shell/ShellMenu.h"
 
+#include "shell/OpenWithDialog.h"
+#include "shell/PropertiesDialog.h"
 #include "shell/ShellItemData.h"
 
 #include <QMenu>
@@ -50,6 +52,8 @@ bool RunItemContextMenu(const TShellItemData &data, QWidget *owner, uint32_t men
     info.owner = owner;
     info.verbIndex = chosen - 1;
     info.startRename = std::move(startRename);
+    info.chooseApplication = [owner](const QString &path) { return ShowOpenWithDialog(path, owner); };
+    info.showProperties = [owner](const QString &path) { return ShowItemProperties(path, owner); };
     hr = menu->InvokeCommand(info);
     if (Failed(hr)) {
         ReportShellError(showErrorDialogs, EInvokeFailed(hr));

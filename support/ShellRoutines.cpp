@@ -39,9 +39,7 @@ int RunProgram(const QString &file, const QString &parameters, const QString &fo
     return kp::OpenWithDefaultApplication(target, folder);
 }
 
-int ShowFileProperties(const QString &path, QWidget *owner) { return kp::ShowItemProperties(path, owner); }
 
-int ShowOpenWith(const QString &path, QWidget *owner) { return kp::ShowOpenWithDialog(path, owner); }
 
 int GetDriveKind(const QString &path) {
     if (path.isEmpty())

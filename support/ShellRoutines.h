@@ -16,13 +16,6 @@ enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5 };
 // The texts are used whole.  Above 32 means success, 32 or less failure.
 int RunProgram(const QString &file, const QString &parameters, const QString &folder, int showCmd);
 
-// The file manager's properties for the file, or a dialog of our own.  Above 32
-// when shown.
-int ShowFileProperties(const QString &path, QWidget *owner);
-
-// The "Open With" chooser for the file.  Above 32 when an application was started.
-int ShowOpenWith(const QString &path, QWidget *owner);
-
 // Drive kind of the volume holding the path: 1 removable, 2 fixed, 3 network,
 // 4 CD-ROM, 5 RAM disk, 255 anything else (an empty path, an unknown kind).
 enum : int { DK_REMOVABLE = 1, DK_FIXED = 2, DK_NETWORK = 3, DK_CDROM = 4, DK_RAMDISK = 5, DK_OTHER = 255 };

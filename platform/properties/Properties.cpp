@@ -1,18 +1,12 @@
 #include "platform/properties/Properties.h"
 
-#include "platform/launch/Launch.h"
-
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDateTime>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QLabel>
 #include <QLocale>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include <gio/gio.h>
 #include <sys/stat.h>
@@ -78,44 +72,18 @@ QString sizeText(const QFileInfo &info) {
 
 } // namespace
 
-FilePropertiesDialog::FilePropertiesDialog(const QString &path, QWidget *parent) : QDialog(parent) {
-    QFileInfo info(path);
-    setWindowTitle(tr("%1 Properties").arg(info.fileName()));
-    auto *layout = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
-    auto add = [&](const QString &label, const QString &value) {
-        auto *field = new QLabel(value, this);
-        field->setObjectName(label);
-        field->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        form->addRow(label + ":", field);
+bool ShowPropertiesInFileManager(const QString &path) { return askFileManager(QFileInfo(path).absoluteFilePath()); }
+
+QList<QPair<QString, QString>> FileFacts(const QString &path) {
+    const QFileInfo info(path);
+    return {
+        {QObject::tr("Name"), info.fileName()},
+        {QObject::tr("Type"), typeDescription(info)},
+        {QObject::tr("Location"), info.absolutePath()},
+        {QObject::tr("Size"), sizeText(info)},
+        {QObject::tr("Modified"), QLocale().toString(info.lastModified(), QLocale::LongFormat)},
+        {QObject::tr("Permissions"), permissionText(QFile::encodeName(info.absoluteFilePath()))},
     };
-    add(tr("Name"), info.fileName());
-    add(tr("Type"), typeDescription(info));
-    add(tr("Location"), info.absolutePath());
-    add(tr("Size"), sizeText(info));
-    add(tr("Modified"), QLocale().toString(info.lastModified(), QLocale::LongFormat));
-    add(tr("Permissions"), permissionText(QFile::encodeName(info.absoluteFilePath())));
-    layout->addLayout(form);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-}
-
-QString FilePropertiesDialog::Value(const QString &label) const {
-    auto *field = findChild<QLabel *>(label);
-    return field ? field->text() : QString();
-}
-
-int ShowItemProperties(const QString &path, QWidget *owner) {
-    QFileInfo info(path);
-    if (path.isEmpty() || (!info.exists() && !info.isSymLink()))
-        return LAUNCH_FILE_NOT_FOUND;
-    if (askFileManager(info.absoluteFilePath()))
-        return LAUNCH_OK;
-    auto *dialog = new FilePropertiesDialog(path, owner);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
-    return LAUNCH_OK;
 }
 
 } // namespace kavo::platform

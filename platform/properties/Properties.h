@@ -1,24 +1,20 @@
 #pragma once
-// Showing a file's properties: the file manager's own sheet over D-Bus
-// (org.freedesktop.FileManager1.ShowItemProperties), else a dialog of ours with
-// name, type, size, modified and permissions.
+// A file's properties: the file manager's own sheet over D-Bus
+// (org.freedesktop.FileManager1.ShowItemProperties), and the facts a sheet of
+// our own shows when no file manager answers (shell/PropertiesDialog.h: the
+// host layer shows no dialogs).
 
-#include <QDialog>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace kavo::platform {
 
-// Returns above 32 when a properties window was shown (the file manager's or
-// ours), LAUNCH_FILE_NOT_FOUND (2) when the path does not exist.  Our dialog is
-// modeless and deletes itself when closed.
-int ShowItemProperties(const QString &path, QWidget *owner = nullptr);
+// True when the file manager showed its properties sheet for the file.
+bool ShowPropertiesInFileManager(const QString &path);
 
-class FilePropertiesDialog : public QDialog {
-public:
-    explicit FilePropertiesDialog(const QString &path, QWidget *parent = nullptr);
-    // The rows shown, label then value: "Name", "Type", "Location", "Size",
-    // "Modified", "Permissions".
-    QString Value(const QString &label) const;
-};
+// Label and value of each fact, in this order: "Name", "Type", "Location",
+// "Size", "Modified", "Permissions".
+QList<QPair<QString, QString>> FileFacts(const QString &path);
 
 } // namespace kavo::platform

@@ -2,8 +2,6 @@
 // launching, Trash and properties services.
 
 #include "platform/launch/Launch.h"
-#include "platform/launch/OpenWith.h"
-#include "platform/properties/Properties.h"
 #include "platform/shellns/Folders.h"
 #include "platform/trash/Trash.h"
 
@@ -66,7 +64,7 @@ public:
             return fromLaunchResult(platform::OpenWithDefaultApplication(path));
         }
         if (verb == "openwith")
-            return fromLaunchResult(platform::ShowOpenWithDialog(path, info.owner));
+            return info.chooseApplication ? fromLaunchResult(info.chooseApplication(path)) : E_NOTIMPL;
         if (verb == "reveal")
             return fromLaunchResult(platform::ShowInFileManager(path));
         if (verb == "rename")
@@ -74,7 +72,7 @@ public:
         if (verb == "delete")
             return platform::MoveToTrash(path) ? S_OK : E_FAIL;
         if (verb == "properties")
-            return fromLaunchResult(platform::ShowItemProperties(path, info.owner));
+            return info.showProperties ? fromLaunchResult(info.showProperties(path)) : E_NOTIMPL;
         return E_INVALIDARG;
     }
 

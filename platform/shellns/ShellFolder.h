@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class QString;
 class QWidget;
 
 namespace kavo::shellns {
@@ -92,6 +93,10 @@ struct InvokeInfo {
     // Starts renaming in the view that showed the menu; the "rename" verb
     // fails without it.
     std::function<bool()> startRename;
+    // The dialogs are the caller's (the host layer shows none): the "openwith"
+    // and "properties" verbs fail without them. Results as the launcher's.
+    std::function<int(const QString &path)> chooseApplication;
+    std::function<int(const QString &path)> showProperties;
 };
 
 class ContextMenu : public RefCounted {

@@ -43,6 +43,16 @@ QString q(const std::filesystem::path &p) { return QString::fromStdString(p.stri
 
 } // namespace
 
+TEST_F(DesktopTest, ApplicationsForATypeDefaultFirst) {
+    std::string doc = tmp.write("list.txt", "x").string();
+    QList<AppChoice> apps = ApplicationsForFile(q(doc));
+    ASSERT_EQ(apps.size(), 1);
+    EXPECT_EQ(apps[0].id.toStdString(), sandbox.appId);
+    EXPECT_TRUE(apps[0].isDefault);
+    EXPECT_TRUE(ApplicationsForFile(q(tmp.write("b.qqq", std::string("\0\1", 2)))).isEmpty());
+
+}
+
 TEST_F(DesktopTest, DocumentOpensWithTheDefaultApplication) {
     std::string doc = tmp.write("read me.txt", "hello\n").string();
     EXPECT_GT(OpenWithDefaultApplication(q(doc)), 32);
@@ -112,33 +122,6 @@ TEST_F(DesktopTest, OnlyRealProgramsCountAsExecutable) {
     EXPECT_FALSE(IsExecutableProgram("no-such-program-kavo"));
 }
 
-TEST_F(DesktopTest, OpenWithListsTheApplicationsForTheType) {
-    std::string doc = tmp.write("list.txt", "x").string();
-    QList<AppChoice> apps = ApplicationsForFile(q(doc));
-    ASSERT_EQ(apps.size(), 1);
-    EXPECT_EQ(apps[0].id.toStdString(), sandbox.appId);
-    EXPECT_TRUE(apps[0].isDefault);
-    EXPECT_TRUE(ApplicationsForFile(q(tmp.write("b.qqq", std::string("\0\1", 2)))).isEmpty());
-
-    OpenWithDialog dialog(q(doc));
-    ASSERT_EQ(dialog.List()->count(), 1);
-    EXPECT_EQ(dialog.List()->item(0)->text(), "Kavo Test Recorder");
-    dialog.accept();
-    EXPECT_GT(dialog.LaunchResult(), 32);
-    auto records = sandbox.WaitForRecords(1);
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_NE(records[0].find(doc), std::string::npos);
-}
-
-TEST_F(DesktopTest, OpenWithForAnUnknownTypeSaysSoAndLaunchesNothing) {
-    ScriptedDialogService dialogs;
-    std::string blob = tmp.write("c.qqq", std::string("\0\1", 2)).string();
-    EXPECT_EQ(ShowOpenWithDialog(q(blob)), LAUNCH_NO_ASSOCIATION);
-    ASSERT_EQ(dialogs.calls.size(), 1u);
-    EXPECT_TRUE(dialogs.calls[0].text.contains("c.qqq"));
-    EXPECT_TRUE(sandbox.WaitForRecords(1, 0.2).empty());
-}
-
 TEST_F(DesktopTest, ShowInFileManagerWithoutBusOpensTheFolder) {
     std::string file = tmp.write("sub/f.txt", "x").string();
     EXPECT_GT(ShowInFileManager(q(file)), 32);
@@ -191,27 +174,6 @@ TEST_F(DesktopTest, PermanentDeleteReportsWhatItCouldNotRemove) {
     EXPECT_TRUE(error.contains("x.txt")) << error.toStdString();
     EXPECT_FALSE(std::filesystem::exists(tmp / "locked/free.txt")) << "what could go is gone";
     std::filesystem::permissions(tmp / "locked/inside", std::filesystem::perms::owner_all);
-}
-
-TEST_F(DesktopTest, PropertiesWithoutBusShowOurOwnDialog) {
-    std::string file = tmp.write("facts.txt", std::string(1234, 'x')).string();
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                                           std::filesystem::perms::group_read);
-    EXPECT_EQ(ShowItemProperties(q(tmp / "missing")), LAUNCH_FILE_NOT_FOUND);
-    EXPECT_GT(ShowItemProperties(q(file)), 32);
-    FilePropertiesDialog *shown = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = dynamic_cast<FilePropertiesDialog *>(w); d && d->isVisible())
-            shown = d;
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->Value("Name"), "facts.txt");
-    EXPECT_EQ(shown->Value("Type"), "plain text document");
-    EXPECT_TRUE(shown->Value("Size").contains("1,234") || shown->Value("Size").contains("1234"))
-        << shown->Value("Size").toStdString();
-    EXPECT_EQ(shown->Value("Permissions"), "rw-r----- (0640)");
-    EXPECT_FALSE(shown->Value("Modified").isEmpty());
-    shown->close();
-    QApplication::processEvents();
 }
 
 TEST_F(DesktopTest, DesktopDriveKindKeepsTheSimulatedVolume) {
