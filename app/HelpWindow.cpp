@@ -2,16 +2,24 @@
 
 #include "framework/Application.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QTextBrowser>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
 QPointer<THelpWindow> g_window;
 }
 
-QString THelpWindow::HelpFolder() { return QStringLiteral(":/help/"); }
+// The help pages are installed beside the program's folder (the build
+// folder mirrors that).
+QString THelpWindow::HelpFolder()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" KAVO_HELP_FROM_BIN)) + '/';
+}
 
 QString THelpWindow::TopicUrl(int topic)
 {
@@ -40,9 +48,9 @@ THelpWindow *THelpWindow::Instance(bool create)
     return g_window;
 }
 
-void THelpWindow::ShowTopic(const QString &url)
+void THelpWindow::ShowTopic(const QString &page)
 {
-    m_browser->setSource(QUrl(QStringLiteral("qrc") + url));
+    m_browser->setSource(QUrl::fromLocalFile(page));
     show();
     raise();
     activateWindow();

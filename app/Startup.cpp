@@ -26,7 +26,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 
-// The window's pictures and help pages live in this static library; Qt only
+// The window's pictures live in this static library; Qt only
 // registers such resources when asked.
 static void initResources() { Q_INIT_RESOURCE(resources); }
 
