@@ -46,10 +46,10 @@ void TfrmKavo::backFloppy() { GoToPage(Page::ZipName); }
 
 void TfrmKavo::backAbout()
 {
-    const QString target = AboutReturnPage;
-    AboutReturnPage.clear();
-    if (!target.isEmpty())
-        GoToPage(target);
+    const std::optional<Page> target = AboutReturnPage;
+    AboutReturnPage.reset();
+    if (target)
+        GoToPage(*target);
 }
 
 void TfrmKavo::backZipOptions() { GoToPage(Page::About); }

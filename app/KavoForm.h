@@ -46,7 +46,7 @@ public:
     // Wizard state shared by the workflows.
     WizardState State;
     bool Busy = false;  // held through BusyScope
-    QString AboutReturnPage;
+    std::optional<Page> AboutReturnPage;  // where Back on "About" goes
     QString InitialZipFolder;
     int SortColumn = 0;
     bool SortDescending = false;
@@ -233,7 +233,7 @@ private:
     void nextFinal();
     // Back on each page.
     void backGetZip();
-    void backToGetZip();  // from "Password" and "AutoNoteShow"
+    void backToGetZip();  // from the password and the note
     void backSetupFound();
     void backZipContents();
     void backDestFolder();

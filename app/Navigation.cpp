@@ -155,7 +155,7 @@ void TfrmKavo::btnAboutClick()
         return;
     const Page page = CurrentPage();
     if (page != Page::About && page != Page::ZipOptions)
-        AboutReturnPage = ActivePage();
+        AboutReturnPage = page;
     GoToPage(Page::About);
 }
 

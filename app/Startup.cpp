@@ -139,7 +139,7 @@ void TfrmKavo::FormCreate()
         LoadSettings();
         PrepareTempDir();
         CheckZipAssociation();
-        AboutReturnPage.clear();
+        AboutReturnPage.reset();
         LoadStayOnTopSetting();
         SetUpEmailOption();
         ui->PicHolder->move(10, ui->PicHolder->y());

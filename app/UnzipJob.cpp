@@ -72,7 +72,7 @@ void TfrmKavo::bindUnzipHandlers()
             UnzipFile2MessageCallback(id, p1, result);
         });
 
-    // "GetZip".
+    // Choosing the archive.
     ui->SysTree1->OnChange = [this](TSystemTreeView *, TTreeNode *node) { SysTree1Change(node); };
     TControlHooks::Of(ui->SysTree1->viewport())->OnMouseUp = [this](QPoint) { SysTree1Click(); };
     QTreeWidget *list1 = ui->ListView1;
@@ -103,10 +103,10 @@ void TfrmKavo::bindUnzipHandlers()
     connect(ui->ComboGetZip, &QComboBox::activated, this, Guarded([this] { ComboGetZipClick(); }));
     ui->TwoWaySplitter1->OnBarPosition = [this](QObject *) { TwoWaySplitter1BarPosition(); };
 
-    // "AutoNoteShow": the box appears only for a note that asks for it.
+    // The note: the box appears only for a note that asks for it.
     ui->CheckIAgree->hide();
 
-    // "ZipContents".
+    // The contents list.
     QTreeWidget *list2 = ui->ListView2;
     const int widths[] = {120, 130, 110, 80, 80, 50, 120};
     for (int column = 0; column < 7; ++column)
@@ -137,7 +137,7 @@ void TfrmKavo::bindUnzipHandlers()
             PopupZipContents->exec(list2->viewport()->mapToGlobal(at));
     }));
 
-    // "Password" and "DestFolder".
+    // The password and the destination.
     connect(ui->txtZipPassword, &QLineEdit::textChanged, this, Guarded([this] { txtZipPasswordChange(); }));
     ui->SysTree2->OnChange = [this](TSystemTreeView *, TTreeNode *node) { SysTree2Change(node); };
     TControlHooks::Of(ui->SysTree2->viewport())->OnMouseUp = [this](QPoint) { SysTree2Click(); };
