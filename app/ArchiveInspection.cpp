@@ -88,6 +88,11 @@ void TfrmKavo::FillContentsList()
 {
     BusyScope busy(*this);
     const int count = countMembers(*UnzipFile1, State.ZipFileName);
-    if (count > 0)
-        ListZipContents(count, ui->UnzipOption->isChecked() ? ui->ListView2 : ui->ListView3);
+    if (count <= 0)
+        return;
+    ListZipContents(count, ui->UnzipOption->isChecked() ? ui->ListView2 : ui->ListView3);
+    // The list took the focus before it had rows: make the first one current
+    // now, so that Space ticks it at once.
+    if (ui->UnzipOption->isChecked())
+        ListView2Enter();
 }

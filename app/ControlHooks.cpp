@@ -5,9 +5,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-namespace {
-
-int virtualKey(int qtKey)
+int VirtualKey(int qtKey)
 {
     switch (qtKey) {
     case Qt::Key_Return:
@@ -15,14 +13,17 @@ int virtualKey(int qtKey)
         return VK_RETURN;
     case Qt::Key_Space:
         return VK_SPACE;
+    case Qt::Key_Insert:
+        return VK_INSERT;
     case Qt::Key_Delete:
         return VK_DELETE;
     default:
-        return qtKey;
+        break;
     }
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+        return qtKey;  // the same numbers in both
+    return VK_NONE;
 }
-
-} // namespace
 
 TControlHooks::TControlHooks(QWidget *control)
     : QObject(control)
@@ -45,7 +46,7 @@ bool TControlHooks::eventFilter(QObject *, QEvent *event)
     case QEvent::KeyRelease: {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (OnKeyUp && !key->isAutoRepeat())
-            OnKeyUp(virtualKey(key->key()));
+            OnKeyUp(VirtualKey(key->key()));
         break;
     }
     case QEvent::MouseButtonPress: {

@@ -25,5 +25,11 @@ private:
     explicit TControlHooks(QWidget *control);
 };
 
-// The key codes the handlers compare with.
-enum : int { VK_RETURN = 13, VK_SPACE = 32, VK_DELETE = 46 };
+// The key codes the handlers compare with, mapped from the real key. Keys
+// without one read VK_NONE: Qt's own code for "." is 46, Delete's number
+// here, and a key that types text must never pass for one that deletes.
+enum : int { VK_NONE = 0, VK_RETURN = 13, VK_SPACE = 32, VK_INSERT = 45, VK_DELETE = 46 };
+
+// The code of a key: the ones above, letters and digits as their capital
+// characters, VK_NONE for any other key.
+int VirtualKey(int qtKey);

@@ -31,7 +31,7 @@ void TfrmKavo::OptionGoToFolderDblClick()
 
 void TfrmKavo::OptionAnotherZipWizDblClick()
 {
-    ui->pnlZipInfo->show();
+    ShowRunSummary(true);
     setWindowTitle(State.WindowTitle);
     State.FilesToAdd.clear();
     GoToPage(Page::Startup);

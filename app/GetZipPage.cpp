@@ -269,7 +269,11 @@ void TfrmKavo::ReselectArchiveRow()
 {
     ShowFolderInTree(FolderPart(ui->ComboGetZip->currentText()));
     Application().ProcessMessages();
-    const QString name = NamePart(State.ZipFileName);
+    selectArchiveRow(NamePart(State.ZipFileName));
+}
+
+void TfrmKavo::selectArchiveRow(const QString &name)
+{
     QTreeWidget *view = ui->ListView1;
     for (int i = 0; i < view->topLevelItemCount(); ++i) {
         QTreeWidgetItem *row = view->topLevelItem(i);
@@ -297,11 +301,21 @@ void TfrmKavo::ProcessCommandLine(const QStringList &arguments)
     // Reading the archive lets messages through; a close asked for meanwhile
     // is carried out once it is read.
     BusyScope busy(*this);
-    State.ZipFileName = QFileInfo(argument).absoluteFilePath();
+    // Listing and selecting rows report the chosen row as they go: the
+    // archive named stays the one chosen.
+    const QString archive = QFileInfo(argument).absoluteFilePath();
+    State.ZipFileName = archive;
     InitialZipFolder = FolderPart(State.ZipFileName);
     State.ZipFolder = InitialZipFolder;
     ListZipFiles(InitialZipFolder);
     SortList(ui->ListView1);
+    // Its row is the one selected, in its folder, should the user go back to
+    // "GetZip" (as after the association question).
+    ShowFolderInTree(InitialZipFolder);
+    selectArchiveRow(NamePart(archive));
+    State.ZipFileName = archive;
+    // The history is loaded first: saving adds to what the user had.
+    ui->ComboGetZip->LoadHistory();
     ui->ComboGetZip->setEditText(InitialZipFolder);
     ui->ComboGetZip->SaveHistory();
     setWindowTitle(State.WindowTitle + " - " + NamePart(State.ZipFileName));

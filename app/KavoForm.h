@@ -119,6 +119,7 @@ public:
     // Pieces of the pages' workflows used by navigation.
     void ShowFolderInTree(const QString &folder);
     void ReselectArchiveRow();
+    void selectArchiveRow(const QString &name);  // the row of that name in the archive list, if any
     void PrepareUnzipBlock();
     void PrepareFloppyRun(bool eraseDisks);
     void ResetEngineFlagsOnFinal();
@@ -189,7 +190,9 @@ public:
     TOpenDialog OpenDialog1;
     TSaveDialog SaveArchiveDialog;
 
-    QString ProgramFolder() const;
+    QString FirstRunFolder() const;
+    // The summary of the run on "Final", or in its place the word that the setup program ran.
+    void ShowRunSummary(bool show);
     bool ClosePending() const { return m_closePending; }
 
     // One row of the page table: the page's notebook name, help topic,

@@ -83,6 +83,10 @@ void TfrmKavo::KavoBookPageChanged()
     ui->PicHolder->hide();
     if (row.picture)
         ui->PicHolder->show();
+    // Enter is Next on every page whose entry does not say otherwise, also
+    // after Back from one that did.
+    setDefaultNext(true);
+    ui->btnCancel->setEnabled(true);
     (this->*row.enter)();
 }
 
@@ -100,6 +104,13 @@ void TfrmKavo::UnzipOptionDblClick()
 {
     if (ui->ListView1->topLevelItemCount() > 0) {
         GoToPage(Page::GetZip);
+        // An archive named on the command line was listed before the tree was
+        // first shown: the tree catches up, and the archive stays the chosen one.
+        if (WithSlash(ui->SysTree1->GetSelection()) != WithSlash(State.ZipFolder)) {
+            const QString archive = NamePart(State.ZipFileName);
+            ShowFolderInTree(State.ZipFolder);
+            selectArchiveRow(archive);
+        }
         return;
     }
     BusyScope busy(*this);
@@ -177,7 +188,7 @@ void TfrmKavo::OptionRunSetupDblClick()
 {
     RunSetupProgram();
     GoToPage(Page::Final);
-    ui->pnlZipInfo->hide();
+    ShowRunSummary(false);
     ui->OptionGoToFolder->setEnabled(false);
     ui->OptionExit->setChecked(true);
 }

@@ -129,7 +129,7 @@ void TfrmKavo::nextDestFolder()
     ui->ComboDest->SaveHistory();
     ui->OptionGoToFolder->setText(Texts::GoToExtracted);
     GoToPage(Page::Final);
-    ui->pnlZipInfo->show();
+    ShowRunSummary(true);
 }
 
 void TfrmKavo::nextZipName()

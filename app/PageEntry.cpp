@@ -96,6 +96,9 @@ void TfrmKavo::enterOptions()
 
 void TfrmKavo::enterZipProgress()
 {
+    // The run has a Cancel of its own on the page; the window's one would do
+    // nothing meanwhile, and would take its Alt+C.
+    ui->btnCancel->setEnabled(false);
     ui->btnNext->setText(Texts::NextCaption);
     ui->KavoBook->repaint();
 }
@@ -117,6 +120,14 @@ void TfrmKavo::enterFinal()
     }
     ui->btnNext->setText(Texts::NextCaption);
     ui->btnCancel->setText(Texts::ExitCaption);
+}
+
+// The word that the setup program ran lies under the summary panel: a text
+// only covered would still be read out by screen readers.
+void TfrmKavo::ShowRunSummary(bool show)
+{
+    ui->pnlZipInfo->setVisible(show);
+    ui->lblSetupRun->setVisible(!show);
 }
 
 void TfrmKavo::enterAbout() { setBackNext(1, 0); }

@@ -2,6 +2,7 @@
 // folder, the top-most band, the exception and activation hooks, closing.
 #include "app/HelpWindow.h"
 #include "app/KavoForm.h"
+#include "app/PathText.h"
 #include "app/Texts.h"
 #include "shell/SystemListView.h"  // ahead of the form: the tree view keeps a QPointer to it
 #include "ui_KavoForm.h"
@@ -59,9 +60,11 @@ TfrmKavo::~TfrmKavo()
     delete Reg;
 }
 
-QString TfrmKavo::ProgramFolder() const
+// Where the boxes start on a first run: the program's own folder would be a
+// system or build folder here, so the user's home folder.
+QString TfrmKavo::FirstRunFolder() const
 {
-    return QCoreApplication::applicationDirPath() + '/';
+    return WithSlash(QDir::homePath());
 }
 
 void TfrmKavo::bindHandlers()
@@ -170,7 +173,7 @@ void TfrmKavo::LoadSettings()
     try {
         const QString dest = ReadSetting("DestFolderDir");
         ui->ComboDest->LoadHistory();
-        ui->ComboDest->setEditText(dest.isEmpty() ? ProgramFolder() : dest);
+        ui->ComboDest->setEditText(dest.isEmpty() ? FirstRunFolder() : dest);
     } catch (const ERegFileError &) {
         ui->ComboDest->setEditText(QString());
     }
@@ -184,7 +187,7 @@ void TfrmKavo::LoadSettings()
     try {
         InitialZipFolder.clear();
         InitialZipFolder = ReadSetting("GetZipDir");
-        ui->ComboGetZip->setEditText(InitialZipFolder.isEmpty() ? ProgramFolder() : InitialZipFolder);
+        ui->ComboGetZip->setEditText(InitialZipFolder.isEmpty() ? FirstRunFolder() : InitialZipFolder);
     } catch (const ERegFileError &) {
         ui->ComboGetZip->setEditText(QString());
     }

@@ -9,6 +9,8 @@
 //   manager." and opens the user's file manager.
 // - An error no step expected is shown (the original kept silent), with the
 //   error's own words or, without any, UnexpectedError.
+// - "Final": the option "Exit Kavo Wizard" is reached with Alt+K; Alt+X
+//   belongs to the Exit button beside it (one owner for each accelerator).
 // - About's contact links point at the project's own web page and address.
 namespace Texts {
 inline const QString WindowTitle = QStringLiteral("Kavo Wizard");

@@ -99,12 +99,16 @@ void TfrmKavo::bindUnzipHandlers()
             PopGetZip->exec(list1->viewport()->mapToGlobal(at));
     }));
     ui->ComboGetZip->setInsertPolicy(QComboBox::NoInsert);
-    TControlHooks::Of(ui->ComboGetZip->lineEdit())->OnKeyUp = [this](int key) { ComboGetZipKeyUp(key); };
+    // On the box, not its line edit: the box keeps the focus and hands the
+    // edit its keys without passing them through the edit's event filters.
+    TControlHooks::Of(ui->ComboGetZip)->OnKeyUp = [this](int key) { ComboGetZipKeyUp(key); };
     connect(ui->ComboGetZip, &QComboBox::activated, this, Guarded([this] { ComboGetZipClick(); }));
     ui->TwoWaySplitter1->OnBarPosition = [this](QObject *) { TwoWaySplitter1BarPosition(); };
 
     // The note: the box appears only for a note that asks for it.
     ui->CheckIAgree->hide();
+    // "Final" shows the run's summary until a setup program runs instead.
+    ui->lblSetupRun->hide();
 
     // The contents list.
     QTreeWidget *list2 = ui->ListView2;
@@ -142,7 +146,7 @@ void TfrmKavo::bindUnzipHandlers()
     ui->SysTree2->OnChange = [this](TSystemTreeView *, TTreeNode *node) { SysTree2Change(node); };
     TControlHooks::Of(ui->SysTree2->viewport())->OnMouseUp = [this](QPoint) { SysTree2Click(); };
     ui->ComboDest->setInsertPolicy(QComboBox::NoInsert);
-    TControlHooks::Of(ui->ComboDest->lineEdit())->OnKeyUp = [this](int key) { ComboDestKeyUp(key); };
+    TControlHooks::Of(ui->ComboDest)->OnKeyUp = [this](int key) { ComboDestKeyUp(key); };
     connect(ui->ComboDest, &QComboBox::activated, this, Guarded([this] { ComboDestClick(); }));
 }
 
@@ -155,8 +159,8 @@ void TfrmKavo::unbindUnzipHandlers()
     ui->TwoWaySplitter1->OnBarPosition = nullptr;
     for (QWidget *control : {static_cast<QWidget *>(ui->SysTree1->viewport()), static_cast<QWidget *>(ui->ListView1),
                              static_cast<QWidget *>(ui->ListView2), ui->ListView2->viewport(),
-                             ui->SysTree2->viewport(), static_cast<QWidget *>(ui->ComboGetZip->lineEdit()),
-                             static_cast<QWidget *>(ui->ComboDest->lineEdit())})
+                             ui->SysTree2->viewport(), static_cast<QWidget *>(ui->ComboGetZip),
+                             static_cast<QWidget *>(ui->ComboDest)})
         delete control->findChild<TControlHooks *>(QStringLiteral("TControlHooks"), Qt::FindDirectChildrenOnly);
     for (QObject *sender : {static_cast<QObject *>(ui->ListView1), static_cast<QObject *>(ui->ListView1->header()),
                             static_cast<QObject *>(ui->ListView1->model()), static_cast<QObject *>(ui->ListView2),

@@ -14,7 +14,8 @@ int main(int argc, char **argv)
     DetectPreviousInstance(argv[0]);
     KavoApplication app(argc, argv);
     Application().Title = QStringLiteral("Kavo Wizard");
-    QApplication::setApplicationDisplayName(Application().Title);
+    // No application display name: Qt would append it to every window and
+    // box title, and the titles are the program's own texts as they stand.
     QApplication::setDesktopFileName(QStringLiteral("kavo32"));
     int exitCode = 0;
     {

@@ -33,11 +33,12 @@ static bool usable(QPushButton *button)
     return button && button->isEnabled() && button->isVisible();
 }
 
+// Pressed at once, as a dialog presses its default button.
 bool TButtonRoles::pressDefault()
 {
     if (!usable(m_default))
         return false;
-    m_default->animateClick();
+    m_default->click();
     return true;
 }
 
@@ -45,7 +46,7 @@ bool TButtonRoles::pressCancel()
 {
     for (const auto &button : m_cancel) {
         if (usable(button)) {
-            button->animateClick();
+            button->click();
             return true;
         }
     }
@@ -65,10 +66,18 @@ bool TButtonRoles::eventFilter(QObject *watched, QEvent *event)
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // Controls that use Enter themselves keep it: a focused button presses
-        // itself, a memo breaks the line, an open drop-down takes the choice.
-        if (qobject_cast<QPushButton *>(widget) || qobject_cast<QPlainTextEdit *>(widget)
-            || qobject_cast<QTextEdit *>(widget))
+        // A focused push button presses itself, as on every desktop: Qt's own
+        // buttons do so only inside dialogs, and would pass Enter on to the
+        // window, which would press the default button instead.
+        if (auto *button = qobject_cast<QPushButton *>(widget)) {
+            if (!usable(button))
+                return false;
+            button->click();
+            return true;
+        }
+        // Controls that use Enter themselves keep it: a memo breaks the line,
+        // an open drop-down takes the choice.
+        if (qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<QTextEdit *>(widget))
             return false;
         if (auto *combo = qobject_cast<QComboBox *>(widget); combo && combo->view()->isVisible())
             return false;

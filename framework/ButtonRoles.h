@@ -8,8 +8,9 @@ class QPushButton;
 class QWidget;
 
 // Default and cancel button roles for a window that is not a dialog: Enter
-// presses the default button, Esc the first enabled button with the cancel
-// role, in the order they were given.
+// on a focused push button presses that button, Enter elsewhere the default
+// button; Esc presses the first enabled button with the cancel role, in the
+// order they were given.
 class TButtonRoles : public QObject {
     Q_OBJECT
 public:

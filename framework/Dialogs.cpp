@@ -10,7 +10,8 @@ namespace {
 
 class QtDialogService final : public DialogService {
 public:
-    int messageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, int) override
+    int messageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, int,
+                   TMsgDlgButtons defaultButton) override
     {
         QMessageBox box(iconOf(type), MsgDlgTitle(type), text, QMessageBox::NoButton, QApplication::activeWindow());
         struct Choice { TMsgDlgBtn bit; const char *caption; QMessageBox::ButtonRole role; int result; };
@@ -27,12 +28,17 @@ public:
             {mbYesToAll, "Yes to &All", QMessageBox::YesRole, mrYesToAll},
         };
         QList<QPair<QAbstractButton *, int>> made;
-        for (const Choice &c : choices)
-            if (buttons & c.bit)
-                made.append({box.addButton(QString::fromUtf8(c.caption), c.role), c.result});
+        QAbstractButton *chosenDefault = nullptr;
+        for (const Choice &c : choices) {
+            if (!(buttons & c.bit))
+                continue;
+            made.append({box.addButton(QString::fromUtf8(c.caption), c.role), c.result});
+            if (defaultButton & c.bit)
+                chosenDefault = made.last().first;
+        }
         if (made.isEmpty())
             made.append({box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole), mrOk});
-        box.setDefaultButton(qobject_cast<QPushButton *>(made.first().first));
+        box.setDefaultButton(qobject_cast<QPushButton *>(chosenDefault ? chosenDefault : made.first().first));
         box.exec();
         for (const auto &[button, result] : made)
             if (box.clickedButton() == button)
@@ -125,9 +131,10 @@ DialogService &Dialogs()
     return g_service ? *g_service : real;
 }
 
-int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext)
+int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext,
+               TMsgDlgButtons defaultButton)
 {
-    return Dialogs().messageDlg(text, type, buttons, helpContext);
+    return Dialogs().messageDlg(text, type, buttons, helpContext, defaultButton);
 }
 
 int SystemMessageBox(QWidget *owner, const QString &text, const QString &caption, unsigned flags)

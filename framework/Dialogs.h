@@ -35,7 +35,9 @@ QString MsgDlgTitle(TMsgDlgType type);
 class DialogService {
 public:
     virtual ~DialogService() = default;
-    virtual int messageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext) = 0;
+    // defaultButton: the one Enter presses; 0 for the first one shown.
+    virtual int messageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext,
+                           TMsgDlgButtons defaultButton) = 0;
     virtual int systemMessageBox(QWidget *owner, const QString &text, const QString &caption, unsigned flags) = 0;
     virtual QStringList openFiles(QWidget *owner, const QString &title, const QString &folder,
                                   const QString &filter, bool multi) = 0;
@@ -47,7 +49,10 @@ public:
 void SetDialogService(DialogService *service);
 DialogService &Dialogs();
 
-int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext);
+// A question whose first answer destroys something passes the harmless one
+// as its default button.
+int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext,
+               TMsgDlgButtons defaultButton = 0);
 int SystemMessageBox(QWidget *owner, const QString &text, const QString &caption, unsigned flags);
 QStringList OpenFileDialog(QWidget *owner, const QString &title, const QString &folder,
                            const QString &filter, bool multi);

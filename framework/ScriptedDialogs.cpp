@@ -25,9 +25,10 @@ QStringList ScriptedDialogService::fileAnswer(const Call &call)
     return files;
 }
 
-int ScriptedDialogService::messageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext)
+int ScriptedDialogService::messageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext,
+                                      TMsgDlgButtons defaultButton)
 {
-    return answer({"MessageDlg", MsgDlgTitle(type), text, buttons, helpContext}, mrCancel);
+    return answer({"MessageDlg", MsgDlgTitle(type), text, buttons, helpContext, defaultButton}, mrCancel);
 }
 
 int ScriptedDialogService::systemMessageBox(QWidget *, const QString &text, const QString &caption, unsigned flags)

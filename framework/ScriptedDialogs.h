@@ -15,6 +15,7 @@ public:
         QString text;
         unsigned buttons = 0;  // TMsgDlgButtons or MB_* flags
         int helpContext = 0;
+        unsigned defaultButton = 0;  // MessageDlg: the button Enter presses, 0 for the first
     };
 
     ScriptedDialogService();
@@ -27,7 +28,8 @@ public:
     std::function<int(const Call &)> responder;
     std::vector<Call> calls;
 
-    int messageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext) override;
+    int messageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext,
+                   TMsgDlgButtons defaultButton) override;
     int systemMessageBox(QWidget *owner, const QString &text, const QString &caption, unsigned flags) override;
     QStringList openFiles(QWidget *owner, const QString &title, const QString &folder, const QString &filter,
                           bool multi) override;

@@ -119,10 +119,12 @@ public:
     int run();
 
 private:
-    bool confirm(const QString &text) {
+    // A question about deleting for good defaults to No: Enter alone never
+    // destroys a file.
+    bool confirm(const QString &text, bool permanent) {
         if (m_op.fFlags & FOF_NOCONFIRMATION)
             return true;
-        return MessageDlg(text, TMsgDlgType::mtConfirmation, mbYes | mbNo, 0) == mrYes;
+        return MessageDlg(text, TMsgDlgType::mtConfirmation, mbYes | mbNo, 0, permanent ? mbNo : mbYes) == mrYes;
     }
     void reportError(const QString &text) {
         m_failed = true;
@@ -191,7 +193,7 @@ int Operation::runDelete(const std::vector<Item> &items) {
         question = (toTrash ? QObject::tr("Are you sure you want to move these %1 items to the Trash?")
                             : QObject::tr("Are you sure you want to permanently delete these %1 items?"))
                        .arg(present.size());
-    if (!confirm(question))
+    if (!confirm(question, !toTrash))
         return declined();
 
     startProgress(present.size());
@@ -210,7 +212,7 @@ int Operation::runDelete(const std::vector<Item> &items) {
             }
             QString ask = QObject::tr("\"%1\" cannot be moved to the Trash. Do you want to delete it permanently?")
                               .arg(display(path));
-            if (MessageDlg(ask, TMsgDlgType::mtConfirmation, mbYes | mbNo, 0) != mrYes) {
+            if (MessageDlg(ask, TMsgDlgType::mtConfirmation, mbYes | mbNo, 0, mbNo) != mrYes) {
                 m_op.fAnyOperationsAborted = true;
                 continue;
             }

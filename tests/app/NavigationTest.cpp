@@ -3,11 +3,14 @@
 #include "app/Texts.h"
 #include "framework/Application.h"
 #include "framework/Notebook.h"
+#include "tests/app/Keyboard.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QTest>
 
+
+using namespace kavo::test;
 
 namespace {
 constexpr int kKeep = -1;  // a state the page entry leaves as it was
@@ -306,8 +309,8 @@ TEST_F(FormTest, HelpKeys)
     };
     for (const Row &row : rows) {
         helpCalls.clear();
-        row.focus->setFocus();
-        QTest::keyClick(row.focus, Qt::Key_F1);
+        FocusOn(row.focus);
+        PressKey(Qt::Key_F1);
         if (row.topic == 0) {
             EXPECT_TRUE(helpCalls.empty()) << row.focus->objectName().toStdString();
             continue;

@@ -4,12 +4,15 @@
 
 #include "framework/Notebook.h"
 #include "tests/app/ArchiveMaker.h"
+#include "tests/app/Keyboard.h"
 #include "tests/common/TempDir.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QTest>
+
+using namespace kavo::test;
 
 namespace {
 
@@ -70,7 +73,8 @@ TEST_F(FormTest, UnzipPathScreenshots)
     form().btnNextClick();
     ASSERT_EQ(page(), "Password");
     take("Password");
-    QTest::keyClicks(ui().txtZipPassword, "sunny");
+    FocusOn(ui().txtZipPassword);
+    TypeText("sunny");
     take("Password-verified");
     form().btnNextClick();
     ASSERT_EQ(page(), "AutoNoteShow");

@@ -1,5 +1,6 @@
 #include "tests/app/FormFixture.h"
 
+#include <QDir>
 #include <QFile>
 
 TEST_F(FormTest, FirstRunWritesTheDefaults)
@@ -8,8 +9,8 @@ TEST_F(FormTest, FirstRunWritesTheDefaults)
     EXPECT_EQ(storedSetting("SplitterPOS1"), "45");
     EXPECT_EQ(storedSetting("Float"), "0");
     EXPECT_EQ(ui().TwoWaySplitter1->BarPosition(), 45);
-    EXPECT_EQ(ui().ComboGetZip->currentText(), form().ProgramFolder());
-    EXPECT_EQ(ui().ComboDest->currentText(), form().ProgramFolder());
+    EXPECT_EQ(ui().ComboGetZip->currentText(), QDir::homePath() + '/');
+    EXPECT_EQ(ui().ComboDest->currentText(), QDir::homePath() + '/');
     EXPECT_FALSE(form().IsTopMost());
     EXPECT_EQ(page(), "Associate");  // not yet associated
 }

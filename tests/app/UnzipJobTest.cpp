@@ -1,12 +1,13 @@
 // The Unzip job driven through the real window, on archives made here by
 // Info-ZIP zip and by our own engine.
-#include "tests/app/FormFixture.h"
+#include "tests/app/UnzipJobFixture.h"
 
 #include "app/Texts.h"
 #include "engine/UnzipFile.h"
 #include "engine/ZipFile.h"
 #include "framework/Application.h"
 #include "tests/app/ArchiveMaker.h"
+#include "tests/app/Keyboard.h"
 #include "tests/common/TempDir.h"
 #include "tests/platform/DesktopSandbox.h"
 
@@ -20,6 +21,8 @@
 #include <QTimer>
 #include <functional>
 
+
+using namespace kavo::test;
 
 namespace {
 
@@ -53,117 +56,6 @@ QStringList strayFiles(const QString &folder)
 
 } // namespace
 
-class UnzipJobTest : public FormTest {
-protected:
-    // A desktop that knows one application, for text/plain, before GIO first looks.
-    static void SetUpTestSuite() { kavo::test::DesktopSandbox::Enter(); }
-
-    void SetUp() override
-    {
-        FormTest::SetUp();
-        zips = QString::fromStdString(tmp.str()) + "/zips/";
-        dest = QString::fromStdString(tmp.str()) + "/dest/";
-        QDir().mkpath(zips);
-        QDir().mkpath(dest);
-    }
-
-    // An archive made by Info-ZIP zip from the members, in their order.
-    QString makeZip(const QString &name, const QList<Member> &members, const QStringList &options = {})
-    {
-        makeInfoZip(QString::fromStdString(tmp.str()) + "/src-" + name, zips + name, members, options);
-        return zips + name;
-    }
-
-    // An archive made by our own engine from files on disk.
-    QString makeZipWithEngine(const QString &name, const QList<Member> &members)
-    {
-        const QString source = QString::fromStdString(tmp.str()) + "/engine-" + name + "/";
-        QString items;
-        for (const Member &m : members) {
-            writeFile(source + m.name, m.content);
-            items += '"' + source + m.name + "\" ";
-        }
-        const QString archive = zips + name;
-        TZipFile zip;
-        zip.lpszZipFile().SetText(archive.toUtf8().constData());
-        zip.lpszItemList().SetText(items.toUtf8().constData());
-        zip.Options.Include(TZipFlag::NoDirectoryNamesFlag);
-        EXPECT_TRUE(zip.Execute(TZipFile::zaAdd)) << zip.ErrorCode;
-        return archive;
-    }
-
-    // From "Startup" to the archive's row on "GetZip".
-    void pickArchive(const QString &archive)
-    {
-        form();
-        ui().UnzipOption->setChecked(true);
-        form().InitialZipFolder = QFileInfo(archive).absolutePath() + '/';
-        go("Startup");
-        form().btnNextClick();
-        ASSERT_EQ(page(), "GetZip");
-        selectRow(QFileInfo(archive).fileName());
-        ASSERT_TRUE(ui().btnNext->isEnabled());
-    }
-
-    // The same, then Next.
-    void chooseArchive(const QString &archive)
-    {
-        pickArchive(archive);
-        form().btnNextClick();
-    }
-
-    void selectRow(const QString &caption)
-    {
-        QTreeWidget *list = ui().ListView1;
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            if (list->topLevelItem(i)->text(0) != caption)
-                continue;
-            list->setCurrentItem(list->topLevelItem(i));
-            return;
-        }
-        ADD_FAILURE() << "no row " << caption.toStdString();
-    }
-
-    QStringList column(QTreeWidget *list, int column)
-    {
-        QStringList texts;
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            texts << list->topLevelItem(i)->text(column);
-        return texts;
-    }
-
-    void checkOnly(const QStringList &captions)
-    {
-        QTreeWidget *list = ui().ListView2;
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *row = list->topLevelItem(i);
-            row->setCheckState(0, captions.contains(row->text(0)) ? Qt::Checked : Qt::Unchecked);
-        }
-    }
-
-    // From "ZipContents" through "DestFolder" to "Final".
-    void extractTo(const QString &folder)
-    {
-        ASSERT_EQ(page(), "ZipContents");
-        form().btnNextClick();
-        ASSERT_EQ(page(), "DestFolder");
-        EXPECT_EQ(ui().btnNext->text(), "&Unzip >");
-        ui().ComboDest->setEditText(folder);
-        form().btnNextClick();
-        EXPECT_EQ(page(), "Final");
-    }
-
-    int questions(const QString &captionOrKind)
-    {
-        int n = 0;
-        for (const auto &call : dialogs.calls)
-            n += call.caption == captionOrKind || call.kind == captionOrKind;
-        return n;
-    }
-
-    kavo::test::TempDir tmp;
-    QString zips, dest;
-};
 
 TEST_F(UnzipJobTest, GetZipListsZipFilesWhateverTheirCaseHiddenOnesTooButNoFolders)
 {
@@ -489,8 +381,8 @@ TEST_F(UnzipJobTest, ChecksToggleByMouseOnTheBoxAndBySpace)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect2.left() + 90, rect2.center().y()));
     EXPECT_EQ(list->currentItem(), second);
     EXPECT_EQ(second->checkState(0), Qt::Checked);
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key_Space);
+    FocusOn(list);
+    PressKey(Qt::Key_Space);
     EXPECT_EQ(second->checkState(0), Qt::Unchecked);
 
     form().PopZipContentsDeSelectAllClick();
@@ -667,9 +559,10 @@ TEST_F(UnzipJobTest, TypedDestinationIsMadeWithItsParents)
     form().btnNextClick();
     ASSERT_EQ(page(), "DestFolder");
     const QString typed = dest + "new/deeper";
-    ui().ComboDest->setEditText(typed);
-    ui().ComboDest->lineEdit()->setFocus();
-    QTest::keyClick(ui().ComboDest->lineEdit(), Qt::Key_Return);
+    ui().ComboDest->clearEditText();
+    FocusOn(ui().ComboDest);
+    TypeText(typed);
+    PressKey(Qt::Key_Return);
     EXPECT_TRUE(QFileInfo(typed).isDir());
     EXPECT_EQ(ui().ComboDest->currentText(), typed + "/");
     EXPECT_TRUE(ui().btnNext->isEnabled());
@@ -691,10 +584,11 @@ TEST_F(UnzipJobTest, DeletingTheChosenArchiveAsksAndRelistsOnlyWhenItIsGone)
         SCOPED_TRACE(answer);
         dialogs.calls.clear();
         dialogs.answers = {answer};
-        ui().ListView1->setFocus();
-        QTest::keyClick(ui().ListView1, Qt::Key_Delete);
+        FocusOn(ui().ListView1);
+        PressKey(Qt::Key_Delete);
         ASSERT_EQ(dialogs.calls.size(), 1u);
         EXPECT_EQ(dialogs.calls[0].kind, "MessageDlg");
+        EXPECT_EQ(dialogs.calls[0].defaultButton, unsigned(mbNo)) << "Enter alone must not delete";
         EXPECT_EQ(QFile::exists(doomed), answer == mrNo);
         EXPECT_EQ(ui().ListView1->topLevelItemCount(), answer == mrNo ? 2 : 1);
     }

@@ -1,0 +1,240 @@
+// The Unzip job by keyboard alone: every key goes to the widget that has the
+// focus, through the window, as a person's keyboard sends it.
+#include "tests/app/Keyboard.h"
+#include "tests/app/UnzipJobFixture.h"
+
+#include "app/PathText.h"
+#include "framework/Dialogs.h"
+#include "framework/Notebook.h"
+#include "shell/SystemTreeView.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMap>
+#include <QTabWidget>
+#include <QTest>
+#include <functional>
+
+using namespace kavo::test;
+
+namespace {
+
+QString focusName()
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : QStringLiteral("<none>");
+}
+
+} // namespace
+
+class KeyboardTest : public UnzipJobTest {
+protected:
+    // Through "Startup" to "GetZip" on the folder of the archives, by keys.
+    void toGetZip()
+    {
+        form();
+        ui().UnzipOption->setChecked(true);
+        form().InitialZipFolder = zips;
+        go("Startup");
+        FocusOn(ui().UnzipOption);
+        PressKey(Qt::Key_Return);
+        ASSERT_EQ(page(), "GetZip");
+    }
+
+    void toContents(const QString &archive)
+    {
+        toGetZip();
+        selectRow(QFileInfo(archive).fileName());
+        FocusOn(ui().ListView1);
+        PressKey(Qt::Key_Return);
+        ASSERT_EQ(page(), "ZipContents");
+    }
+};
+
+// What a key does where the focus is; each row a defect a user met.
+TEST_F(KeyboardTest, KeysActWhereTheFocusIs)
+{
+    const QString plain = makeZip("plain.zip", {{"one.txt", "1"}, {"two.txt", "2"}});
+    makeZip("other.zip", {{"x.txt", "x"}});
+    struct Row {
+        const char *what;
+        std::function<void()> run;
+    };
+    const Row rows[] = {
+        {"typing a name with '.' in the ZIP file list selects it and never deletes; Enter opens it",
+         [&] {
+             toGetZip();
+             selectRow("other.zip");
+             FocusOn(ui().ListView1);
+             TypeText("plain.zip");
+             EXPECT_TRUE(dialogs.calls.empty()) << "a typed key asked: " << dialogs.calls[0].text.toStdString();
+             PressKey(Qt::Key_Return);
+             EXPECT_TRUE(QFile::exists(plain));
+             EXPECT_EQ(page(), "ZipContents");
+             EXPECT_EQ(state().ZipFileName, plain);
+         }},
+        {"Delete in the ZIP file list asks, with No as the answer Enter gives",
+         [&] {
+             toGetZip();
+             selectRow("plain.zip");
+             FocusOn(ui().ListView1);
+             PressKey(Qt::Key_Delete);
+             ASSERT_EQ(dialogs.calls.size(), 1u);
+             EXPECT_EQ(dialogs.calls[0].defaultButton, unsigned(mbNo));
+             EXPECT_TRUE(QFile::exists(plain));
+         }},
+        {"Enter in the archive box lists the typed folder",
+         [&] {
+             toGetZip();
+             QDir().mkpath(zips + "sub");
+             makeZip("sub/inner.zip", {{"i.txt", "i"}});
+             ui().ComboGetZip->clearEditText();
+             FocusOn(ui().ComboGetZip);
+             TypeText(zips + "sub/");
+             PressKey(Qt::Key_Return);
+             ASSERT_EQ(ui().ListView1->topLevelItemCount(), 1);
+             EXPECT_EQ(ui().ListView1->topLevelItem(0)->text(0), "inner.zip");
+         }},
+        {"Enter on the focused Cancel button asks to exit instead of going on",
+         [&] {
+             toContents(plain);
+             dialogs.answers = {mrNo};
+             FocusOn(ui().btnCancel);
+             PressKey(Qt::Key_Return);
+             ASSERT_EQ(dialogs.calls.size(), 1u);
+             EXPECT_EQ(dialogs.calls[0].text, "Do you want to exit Kavo Wizard?");
+             EXPECT_EQ(page(), "ZipContents");
+         }},
+        {"Space on a focused button presses it too",
+         [&] {
+             toContents(plain);
+             FocusOn(ui().btnBack);
+             PressKey(Qt::Key_Space);
+             EXPECT_EQ(page(), "GetZip");
+         }},
+        {"after Back from GetZip, Enter is Next again",
+         [&] {
+             toGetZip();
+             FocusOn(ui().btnBack);
+             PressKey(Qt::Key_Return);
+             ASSERT_EQ(page(), "Startup");
+             FocusOn(ui().UnzipOption);
+             PressKey(Qt::Key_Return);
+             EXPECT_EQ(page(), "GetZip");
+         }},
+        {"after Back from DestFolder, Enter is Next again",
+         [&] {
+             toContents(plain);
+             PressKey(Qt::Key_Return);
+             ASSERT_EQ(page(), "DestFolder");
+             form().btnBackClick();
+             ASSERT_EQ(page(), "ZipContents");
+             PressKey(Qt::Key_Return);
+             EXPECT_EQ(page(), "DestFolder");
+         }},
+        {"the contents list opens on its first row: Space unticks it at once",
+         [&] {
+             toContents(plain);
+             QTreeWidget *list = ui().ListView2;
+             ASSERT_EQ(focusName(), "ListView2");
+             ASSERT_TRUE(list->currentItem());
+             EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
+             PressKey(Qt::Key_Space);
+             EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Unchecked);
+         }},
+        {"Alt+X on Final exits",
+         [&] {
+             toContents(plain);
+             PressKey(Qt::Key_Return);
+             ui().ComboDest->setEditText(dest);
+             PressKey(Qt::Key_U, Qt::AltModifier);
+             ASSERT_TRUE(WaitUntil([&] { return page() == "Final"; }));
+             PressKey(Qt::Key_X, Qt::AltModifier);
+             EXPECT_TRUE(WaitUntil([&] { return !form().isVisible(); }));
+         }},
+        {"Enter on the focused Exit button on Final exits",
+         [&] {
+             toContents(plain);
+             PressKey(Qt::Key_Return);
+             ui().ComboDest->setEditText(dest);
+             PressKey(Qt::Key_U, Qt::AltModifier);
+             ASSERT_TRUE(WaitUntil([&] { return page() == "Final"; }));
+             FocusOn(ui().btnCancel);
+             PressKey(Qt::Key_Return);
+             EXPECT_FALSE(form().isVisible());
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        m_form.reset();
+        dialogs.calls.clear();
+        dialogs.answers.clear();
+        row.run();
+    }
+}
+
+// Started with an archive while not associated: the question comes first,
+// then the archive named is the chosen one, in its folder, and Enter opens it.
+TEST_F(KeyboardTest, CommandLineArchiveIsTheChosenOneAfterTheStartQuestion)
+{
+    makeZip("aaa.zip", {{"a.txt", "a"}});
+    const QString named = makeZip("named.zip", {{"n.txt", "n"}});
+    form();
+    go("Startup");
+    form().ProcessCommandLine({named});
+    ui().ListView2->clear();
+    go("Associate");
+    ui().RadioNO->setChecked(true);
+    FocusOn(ui().RadioNO);
+    PressKey(Qt::Key_Return);
+    ASSERT_EQ(page(), "Startup");
+    ui().UnzipOption->setChecked(true);
+    FocusOn(ui().UnzipOption);
+    PressKey(Qt::Key_Return);
+    ASSERT_EQ(page(), "GetZip");
+    QTreeWidgetItem *row = ui().ListView1->currentItem();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text(0), "named.zip");
+    EXPECT_TRUE(row->isSelected());
+    EXPECT_EQ(WithSlash(ui().SysTree1->GetSelection()), zips);
+    PressKey(Qt::Key_Return);
+    EXPECT_EQ(page(), "ZipContents");
+    EXPECT_EQ(state().ZipFileName, named);
+}
+
+// Each accelerator on a page has one owner, among the page's own controls
+// and the buttons under it.
+TEST_F(FormTest, AcceleratorsAreUniqueOnEveryPage)
+{
+    const TNotebook &book = form().KavoBook();
+    const QList<QAbstractButton *> common = {ui().btnAbout, ui().btnBack, ui().btnNext, ui().btnCancel};
+    for (int i = 0; i < book.PageCount(); ++i) {
+        go(book.PageName(i));
+        QWidget *pageWidget = book.Page(book.PageName(i));
+        QMap<QChar, QString> owners;
+        auto claim = [&](const QString &text) {
+            const int amp = text.indexOf('&');
+            if (amp < 0 || amp + 1 >= text.size() || text[amp + 1] == '&')
+                return;
+            const QChar key = text[amp + 1].toLower();
+            EXPECT_FALSE(owners.contains(key)) << book.PageName(i).toStdString() << ": \"" << text.toStdString()
+                                               << "\" and \"" << owners.value(key).toStdString() << "\" share Alt+"
+                                               << QString(key).toStdString();
+            owners.insert(key, text);
+        };
+        // Hidden and disabled controls take no keys.
+        for (QAbstractButton *button : common)
+            if (button->isVisible() && button->isEnabled())
+                claim(button->text());
+        for (QAbstractButton *button : pageWidget->findChildren<QAbstractButton *>())
+            if (button->isVisibleTo(pageWidget) && button->isEnabled())
+                claim(button->text());
+        for (QLabel *label : pageWidget->findChildren<QLabel *>())
+            if (label->buddy() && label->isVisibleTo(pageWidget))
+                claim(label->text());
+        for (QTabWidget *tabs : pageWidget->findChildren<QTabWidget *>())
+            for (int t = 0; t < tabs->count(); ++t)
+                claim(tabs->tabText(t));
+    }
+}
