@@ -30,10 +30,11 @@ int64_t findEocd(const uint8_t *data, uint64_t size)
     for (uint64_t pos = last + 1; pos-- > first;) {
         if (data[pos] != 'P' || load32(data + pos) != kEndOfCentralDirSig)
             continue;
-        const uint64_t end = pos + kEndOfCentralDirSize + load16(data + pos + eocd::kCommentLength);
-        if (end == size)
+        const uint64_t room = size - pos - kEndOfCentralDirSize; // what follows the record
+        const uint16_t commentLength = load16(data + pos + eocd::kCommentLength);
+        if (commentLength == room)
             return static_cast<int64_t>(pos);
-        if (end < size && loose < 0)
+        if (commentLength < room && loose < 0)
             loose = static_cast<int64_t>(pos);
     }
     return loose;
@@ -72,7 +73,8 @@ int32_t findEndRecord(const MappedFile &lastDisk, EndRecord &end)
         if (locPos >= kZip64EndOfCentralDirSize &&
             load32(data + locPos - kZip64EndOfCentralDirSize) == kZip64EndOfCentralDirSig)
             at = locPos - kZip64EndOfCentralDirSize;
-        else if (recorded + kZip64EndOfCentralDirSize <= locPos && load32(data + recorded) == kZip64EndOfCentralDirSig)
+        else if (recorded <= locPos && locPos - recorded >= kZip64EndOfCentralDirSize &&
+                 load32(data + recorded) == kZip64EndOfCentralDirSig)
             at = recorded;
         if (at == UINT64_MAX)
             return kErrBadCentralDir;
