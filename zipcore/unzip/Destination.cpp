@@ -38,9 +38,9 @@ bool makePath(const std::string &path)
 enum class Resolved { Inside, Outside, Unknown };
 
 // How the kernel resolves path from dirFd, links followed, when kept beneath
-// it. A path that does not resolve (yet) escapes nothing now; later members
-// cannot make it escape, as they only make folders, files and links that
-// pass this check.
+// it. A path that does not resolve (yet) escapes nothing now; what later
+// members make on its way are folders, files and links that pass this check
+// themselves.
 Resolved resolveBeneath(int dirFd, const std::string &path)
 {
     struct open_how how {};

@@ -44,9 +44,9 @@ public:
     // The next up to max bytes (max <= kChunk), in a buffer of its own.
     bool next(const uint8_t *&p, size_t &n, size_t max, int32_t &err)
     {
-        if (m_buffer.size() < max)
-            m_buffer.resize(max);
         n = static_cast<size_t>(std::min<uint64_t>(max, m_left));
+        if (m_buffer.size() < n)
+            m_buffer.resize(n);
         p = m_buffer.data();
         return read(m_buffer.data(), n, err);
     }
@@ -268,14 +268,12 @@ int32_t inflateWhole(SpanInput &in, Decryptor *dec, Output &out, uint64_t declar
     const uint64_t packed = in.left();
     int32_t err = kOk;
     try {
-        thread_local std::vector<uint8_t> input;
-        if (input.size() < packed)
-            input.resize(static_cast<size_t>(packed));
-        if (!in.read(input.data(), static_cast<size_t>(packed), err))
+        const std::unique_ptr<uint8_t[]> input(new uint8_t[static_cast<size_t>(packed)]);
+        if (!in.read(input.get(), static_cast<size_t>(packed), err))
             return err;
         if (dec)
-            dec->decrypt(input.data(), input.data(), static_cast<size_t>(packed));
-        const uint8_t *src = input.data();
+            dec->decrypt(input.get(), input.get(), static_cast<size_t>(packed));
+        const uint8_t *src = input.get();
         thread_local std::vector<uint8_t> buffer;
         if (buffer.size() < declared)
             buffer.resize(static_cast<size_t>(declared));
