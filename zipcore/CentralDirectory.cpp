@@ -30,10 +30,11 @@ int64_t findEocd(const uint8_t *data, uint64_t size)
     for (uint64_t pos = last + 1; pos-- > first;) {
         if (data[pos] != 'P' || load32(data + pos) != kEndOfCentralDirSig)
             continue;
-        const uint64_t end = pos + kEndOfCentralDirSize + load16(data + pos + eocd::kCommentLength);
-        if (end == size)
+        const uint64_t room = size - pos - kEndOfCentralDirSize; // what follows the record
+        const uint16_t commentLength = load16(data + pos + eocd::kCommentLength);
+        if (commentLength == room)
             return static_cast<int64_t>(pos);
-        if (end < size && loose < 0)
+        if (commentLength < room && loose < 0)
             loose = static_cast<int64_t>(pos);
     }
     return loose;
@@ -41,15 +42,19 @@ int64_t findEocd(const uint8_t *data, uint64_t size)
 
 } // namespace
 
-int32_t findEndRecord(const MappedFile &lastDisk, EndRecord &end)
+int32_t findEndRecord(const ArchiveFile &lastDisk, EndRecord &end)
 {
-    const uint8_t *data = lastDisk.data();
     const uint64_t size = lastDisk.size();
-    const int64_t found = findEocd(data, size);
+    // The end record and its comment lie in the last 64 KiB.
+    std::vector<uint8_t> tail(static_cast<size_t>(std::min<uint64_t>(size, kEndOfCentralDirSize + kMaxCommentSize)));
+    const uint64_t tailStart = size - tail.size();
+    if (!lastDisk.read(tailStart, tail.data(), tail.size()))
+        return kErrOpenArchive;
+    const int64_t found = findEocd(tail.data(), tail.size());
     if (found < 0)
         return kErrNotZip;
-    const uint64_t pos = static_cast<uint64_t>(found);
-    const uint8_t *e = data + pos;
+    const uint8_t *e = tail.data() + found;
+    const uint64_t pos = tailStart + static_cast<uint64_t>(found);
     end = EndRecord{};
     end.eocdPos = pos;
     end.thisDisk = load16(e + eocd::kThisDisk);
@@ -62,21 +67,25 @@ int32_t findEndRecord(const MappedFile &lastDisk, EndRecord &end)
                        std::min<uint64_t>(commentLength, size - pos - kEndOfCentralDirSize));
 
     uint64_t cdEndPos = pos; // where the directory actually ends on this disk
-    if (pos >= kZip64LocatorSize && load32(e - kZip64LocatorSize) == kZip64LocatorSig) {
-        const uint8_t *loc = e - kZip64LocatorSize;
+    uint8_t loc[kZip64LocatorSize];
+    if (pos >= kZip64LocatorSize && lastDisk.read(pos - kZip64LocatorSize, loc, sizeof loc) &&
+        load32(loc) == kZip64LocatorSig) {
         const uint64_t recorded = load64(loc + loc64::kEocd64Offset);
         // The record normally sits just before the locator; with a prefix the
         // recorded offset is off by the prefix, so look there first.
-        uint64_t at = UINT64_MAX;
         const uint64_t locPos = pos - kZip64LocatorSize;
-        if (locPos >= kZip64EndOfCentralDirSize &&
-            load32(data + locPos - kZip64EndOfCentralDirSize) == kZip64EndOfCentralDirSig)
+        uint8_t z[kZip64EndOfCentralDirSize];
+        auto recordAt = [&](uint64_t at) {
+            return locPos - at >= kZip64EndOfCentralDirSize && lastDisk.read(at, z, sizeof z) &&
+                   load32(z) == kZip64EndOfCentralDirSig;
+        };
+        uint64_t at = UINT64_MAX;
+        if (locPos >= kZip64EndOfCentralDirSize && recordAt(locPos - kZip64EndOfCentralDirSize))
             at = locPos - kZip64EndOfCentralDirSize;
-        else if (recorded + kZip64EndOfCentralDirSize <= locPos && load32(data + recorded) == kZip64EndOfCentralDirSig)
+        else if (recorded <= locPos && recordAt(recorded))
             at = recorded;
         if (at == UINT64_MAX)
             return kErrBadCentralDir;
-        const uint8_t *z = data + at;
         end.zip64 = true;
         end.thisDisk = load32(z + eocd64::kThisDisk);
         end.cdDisk = load32(z + eocd64::kCdDisk);
@@ -127,41 +136,39 @@ int32_t CentralDirectory::read(DiskSet &disks, const EndRecord &end, std::unique
     auto dir = std::unique_ptr<CentralDirectory>(new CentralDirectory);
     dir->m_end = end;
     int32_t err = kOk;
-    const MappedFile *first = disks.disk(end.cdDisk, err);
+    const ArchiveFile *first = disks.disk(end.cdDisk, err);
     if (!first)
         return err;
     const uint64_t start = end.cdOffset + static_cast<uint64_t>(end.prefix);
     if (start > first->size())
         return kErrBadCentralDir;
-    // A multi-disk set keeps its own copy: a disk may be taken out of the drive.
-    if (disks.count() == 1 && first->size() - start >= end.cdSize) {
-        dir->m_cd = first->data() + start;
-    } else {
-        // The directory continues on the following disks.
-        if (end.cdSize > (uint64_t(1) << 32))
-            return kErrBadCentralDir;
-        uint64_t need = end.cdSize;
-        uint64_t from = start;
-        const MappedFile *d = first;
-        uint32_t k = end.cdDisk;
-        while (need) {
-            const uint64_t take = std::min(need, d->size() - from);
-            dir->m_ownedCd.insert(dir->m_ownedCd.end(), d->data() + from, d->data() + from + take);
-            need -= take;
-            if (!need)
-                break;
-            if (++k >= disks.count())
-                return kErrBadCentralDir;
-            d = disks.disk(k, err);
-            if (!d)
-                return err;
-            from = 0;
-        }
-        dir->m_cd = dir->m_ownedCd.data();
-    }
-    dir->m_cdSize = end.cdSize;
     if (end.cdSize > UINT32_MAX)
         return kErrBadCentralDir; // offsets of records are 32-bit
+    // The directory is copied: names and records stay readable whatever
+    // happens to the file (shrunk by another program, a disk taken out of the
+    // drive). It may continue on the following disks of a set.
+    uint64_t need = end.cdSize;
+    uint64_t from = start;
+    const ArchiveFile *d = first;
+    uint32_t k = end.cdDisk;
+    while (need) {
+        const uint64_t take = std::min(need, d->size() - from);
+        const size_t have = dir->m_ownedCd.size();
+        dir->m_ownedCd.resize(have + static_cast<size_t>(take));
+        if (!d->read(from, dir->m_ownedCd.data() + have, static_cast<size_t>(take)))
+            return kErrBadCentralDir;
+        need -= take;
+        if (!need)
+            break;
+        if (++k >= disks.count())
+            return kErrBadCentralDir;
+        d = disks.disk(k, err);
+        if (!d)
+            return err;
+        from = 0;
+    }
+    dir->m_cd = dir->m_ownedCd.data();
+    dir->m_cdSize = end.cdSize;
     dir->m_entries.reserve(static_cast<size_t>(end.entries));
 
     const uint8_t *cd = dir->m_cd;
@@ -308,33 +315,56 @@ void CentralDirectory::computeLimits() const
             limit = std::min(limit, cdStart);
         m_limits[order[k]] = limit;
     }
+    if (m_end.thisDisk == 0)
+        return;
+    m_firstOnDisk.assign(m_end.diskCount(), UINT64_MAX);
+    m_firstOnDisk[m_end.cdDisk] = cdStart;
+    for (const Entry &e : m_entries)
+        m_firstOnDisk[e.diskStart] = std::min(m_firstOnDisk[e.diskStart], e.localOffset);
 }
 
-uint64_t CentralDirectory::dataLimit(size_t i, uint64_t diskSize) const
+int32_t CentralDirectory::checkDataRange(size_t i, uint64_t dataOffset, uint64_t length, uint64_t diskSize) const
 {
     if (m_limits.size() != m_entries.size())
         computeLimits();
-    return std::min(m_limits[i], diskSize);
+    const uint64_t limit = m_limits[i];
+    // Only the last member on a disk of a set may go on to the next disk.
+    const bool endsHere = m_end.thisDisk == 0 || limit != UINT64_MAX;
+    if (dataOffset > diskSize || (endsHere && length > diskSize - dataOffset))
+        return kErrBadData;
+    if (limit != UINT64_MAX && (dataOffset > limit || length > limit - dataOffset))
+        return kErrOverlap;
+    return kOk;
 }
 
-bool locateData(const uint8_t *disk, uint64_t diskSize, const Entry &e, uint64_t &dataOffset, int32_t &err)
+uint64_t CentralDirectory::continuationLimit(uint32_t disk) const
 {
-    if (e.localOffset > diskSize || diskSize - e.localOffset < kLocalHeaderSize) {
-        err = kErrBadCentralDir;
+    if (m_limits.size() != m_entries.size())
+        computeLimits();
+    return disk < m_firstOnDisk.size() ? m_firstOnDisk[disk] : UINT64_MAX;
+}
+
+bool locateData(const ArchiveFile &disk, const Entry &e, LocalHeader &local, int32_t &err)
+{
+    err = kErrBadCentralDir;
+    const uint64_t diskSize = disk.size();
+    if (e.localOffset > diskSize || diskSize - e.localOffset < kLocalHeaderSize)
+        return false;
+    uint8_t h[kLocalHeaderSize];
+    if (!disk.read(e.localOffset, h, sizeof h)) {
+        err = kErrBadData; // the file is shorter than when it was opened
         return false;
     }
-    const uint8_t *h = disk + e.localOffset;
-    if (load32(h) != kLocalHeaderSig) {
-        err = kErrBadCentralDir;
+    if (load32(h) != kLocalHeaderSig)
         return false;
-    }
-    const uint64_t headerSize =
-        uint64_t(kLocalHeaderSize) + load16(h + lfh::kNameLength) + load16(h + lfh::kExtraLength);
-    if (diskSize - e.localOffset < headerSize) {
-        err = kErrBadCentralDir;
+    local.time = load16(h + lfh::kTime);
+    local.nameLength = load16(h + lfh::kNameLength);
+    local.extraLength = load16(h + lfh::kExtraLength);
+    const uint64_t headerSize = uint64_t(kLocalHeaderSize) + local.nameLength + local.extraLength;
+    if (diskSize - e.localOffset < headerSize)
         return false;
-    }
-    dataOffset = e.localOffset + headerSize;
+    local.dataOffset = e.localOffset + headerSize;
+    err = kOk;
     return true;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Reading an archive's central directory.
 //
-// The directory is parsed in place from the memory map (one pass, no
+// The directory is read into memory whole and parsed in place (one pass, no
 // allocation per member: names that need no conversion are views into the
-// map, converted ones share one arena). Offsets, sizes and counts are taken
+// copy, converted ones share one arena). Offsets, sizes and counts are taken
 // from the ZIP64 records wherever the classic fields say so. A prefix before
 // the archive (a self-extractor) is detected by comparing where the directory
 // ends with where the end record says it should, and every offset is shifted
@@ -35,7 +35,7 @@ struct EndRecord {
 };
 
 // Finds and checks the end records in the last disk. Returns an EngineError.
-int32_t findEndRecord(const MappedFile &lastDisk, EndRecord &end);
+int32_t findEndRecord(const ArchiveFile &lastDisk, EndRecord &end);
 
 struct Entry {
     uint64_t compressedSize = 0;   // as stored (encryption overhead included)
@@ -94,11 +94,17 @@ public:
     size_t recordSize(size_t i) const;
     const EndRecord &end() const { return m_end; }
 
-    // Where the data region of member i may end at most: the next member's
-    // local header on the same disk, or the directory, or the disk's end.
-    // Computed once for all members; shared data (overlap) makes a member's
-    // limit smaller than its own data.
-    uint64_t dataLimit(size_t i, uint64_t diskSize) const;
+    // Whether member i's data, length bytes from dataOffset on its first disk
+    // (diskSize bytes long), lies in the archive and ends before the next
+    // member's local header or the directory, whatever the reader or writer:
+    // members that share data (zip bombs that reuse it) are refused.
+    // Returns kOk, kErrBadData (past the end: truncated) or kErrOverlap.
+    // Data that runs past the end of a disk of a set goes on at the start of
+    // the next one, up to continuationLimit of that disk.
+    int32_t checkDataRange(size_t i, uint64_t dataOffset, uint64_t length, uint64_t diskSize) const;
+    // Where data continued from an earlier disk must stop on disk k: its
+    // first local header, or the directory; UINT64_MAX when neither is there.
+    uint64_t continuationLimit(uint32_t disk) const;
 
 private:
     void computeLimits() const;
@@ -106,15 +112,24 @@ private:
     EndRecord m_end;
     const uint8_t *m_cd = nullptr;
     uint64_t m_cdSize = 0;
-    std::vector<uint8_t> m_ownedCd; // when the directory spans disks
+    std::vector<uint8_t> m_ownedCd; // the directory's bytes
     std::vector<Entry> m_entries;
     std::string m_arena;
-    mutable std::vector<uint64_t> m_limits; // per member; UINT64_MAX = the disk's end
+    // Computed once for all members, in file order: a member's data may end
+    // at most where the next one on its disk begins (UINT64_MAX: at the disk's end).
+    mutable std::vector<uint64_t> m_limits;
+    mutable std::vector<uint64_t> m_firstOnDisk; // per disk of a set, for continuationLimit
 };
 
-// Reads the local header of e (on the given disk bytes) and returns the
-// offset of its data, or an EngineError through err. Checks the signature
-// and that header and data lie inside the disk.
-bool locateData(const uint8_t *disk, uint64_t diskSize, const Entry &e, uint64_t &dataOffset, int32_t &err);
+struct LocalHeader {
+    uint64_t dataOffset = 0; // on the member's disk
+    uint16_t time = 0;       // DOS time (the check byte of traditional encryption may come from it)
+    uint16_t nameLength = 0, extraLength = 0;
+};
+
+// Reads the local header of e from its disk. False with err set (an
+// EngineError) when the signature is wrong, the header does not lie inside the
+// disk, or the file has shrunk since it was opened.
+bool locateData(const ArchiveFile &disk, const Entry &e, LocalHeader &local, int32_t &err);
 
 } // namespace kavo::zip

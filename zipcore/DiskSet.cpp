@@ -9,7 +9,7 @@ namespace kavo::zip {
 
 using namespace kavo::engine;
 
-const MappedFile *SingleDisk::disk(uint32_t k, int32_t &err)
+const ArchiveFile *SingleDisk::disk(uint32_t k, int32_t &err)
 {
     if (k != 0) {
         err = kErrBadCentralDir;
@@ -18,7 +18,7 @@ const MappedFile *SingleDisk::disk(uint32_t k, int32_t &err)
     return m_file.get();
 }
 
-SplitFileSet::SplitFileSet(std::shared_ptr<const MappedFile> lastDisk, uint32_t count)
+SplitFileSet::SplitFileSet(std::shared_ptr<const ArchiveFile> lastDisk, uint32_t count)
     : m_last(std::move(lastDisk)), m_count(count)
 {
     m_disks.resize(count);
@@ -51,7 +51,7 @@ bool SplitFileSet::siblingsExist(const std::string &lastPath, uint32_t count)
     return true;
 }
 
-const MappedFile *SplitFileSet::disk(uint32_t k, int32_t &err)
+const ArchiveFile *SplitFileSet::disk(uint32_t k, int32_t &err)
 {
     if (k >= m_count) {
         err = kErrBadCentralDir;
@@ -60,8 +60,16 @@ const MappedFile *SplitFileSet::disk(uint32_t k, int32_t &err)
     if (k + 1 == m_count)
         return m_last.get();
     if (!m_disks[k]) {
+        // Each open disk holds a descriptor, and a set may have hundreds of
+        // disks: keep only a few open (callers hold one disk at a time).
+        if (m_open >= kMaxOpenDisks) {
+            for (auto &d : m_disks)
+                d.reset();
+            m_open = 0;
+        }
+        ++m_open;
         int sysErr = 0;
-        m_disks[k] = MappedFile::open(siblingPath(m_last->path(), k), sysErr);
+        m_disks[k] = ArchiveFile::open(siblingPath(m_last->path(), k), sysErr);
         if (!m_disks[k]) {
             err = kErrDiskMissing;
             return nullptr;

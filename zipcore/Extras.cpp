@@ -10,7 +10,7 @@ bool readZip64Extra(const uint8_t *payload, size_t size, Zip64Fields &fields, bo
 {
     size_t pos = 0;
     auto take64 = [&](uint64_t &v) {
-        if (pos + 8 > size)
+        if (size - pos < 8)
             return false;
         v = load64(payload + pos);
         pos += 8;
@@ -23,7 +23,7 @@ bool readZip64Extra(const uint8_t *payload, size_t size, Zip64Fields &fields, bo
     if (wantOffset && !take64(fields.localOffset))
         return false;
     if (wantDisk) {
-        if (pos + 4 > size)
+        if (size - pos < 4)
             return false;
         fields.diskStart = load32(payload + pos);
     }
@@ -46,7 +46,7 @@ std::optional<UnixOwner> readUnixOwnerExtra(const uint8_t *payload, size_t size)
         if (pos >= size)
             return false;
         const uint8_t len = payload[pos++];
-        if (len > 8 || pos + len > size)
+        if (len > 8 || len > size - pos)
             return false;
         uint64_t value = 0;
         for (uint8_t i = 0; i < len; ++i)

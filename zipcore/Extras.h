@@ -13,10 +13,10 @@ namespace kavo::zip {
 template <typename Fn> void forEachExtra(const uint8_t *extra, size_t size, Fn &&fn)
 {
     size_t pos = 0;
-    while (pos + 4 <= size) {
+    while (size - pos >= 4) {
         const uint16_t id = static_cast<uint16_t>(extra[pos] | (extra[pos + 1] << 8));
         const uint16_t len = static_cast<uint16_t>(extra[pos + 2] | (extra[pos + 3] << 8));
-        if (pos + 4 + len > size)
+        if (len > size - pos - 4)
             return;
         fn(id, extra + pos + 4, static_cast<size_t>(len));
         pos += 4 + size_t(len);

@@ -75,7 +75,7 @@ bool isValidUtf8(std::string_view s)
         } else {
             return false;
         }
-        if (i + len > n)
+        if (static_cast<size_t>(len) > n - i)
             return false;
         for (int k = 1; k < len; ++k) {
             const unsigned char cc = static_cast<unsigned char>(s[i + k]);

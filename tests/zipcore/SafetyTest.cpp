@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,7 +42,26 @@ struct HostileCase {
     int32_t code;
 };
 
-class HostileNames : public Crafted, public testing::WithParamInterface<HostileCase> {};
+class HostileNames : public Crafted, public testing::WithParamInterface<HostileCase> {
+protected:
+    // Nothing lands beside the destination, and no link made in it leads out.
+    static void expectNothingOutside(const TempDir &sandbox, const fs::path &dest)
+    {
+        for (const auto &entry : fs::directory_iterator(sandbox.path()))
+            EXPECT_EQ(entry.path().filename(), "dest");
+        EXPECT_FALSE(fs::exists("/x"));
+        EXPECT_FALSE(fs::exists("/abs"));
+        const std::string inside = fs::canonical(dest).string() + "/";
+        for (const auto &rel : kavo::test::treeOf(dest)) {
+            EXPECT_EQ(rel.find(".kvunzip"), std::string::npos) << "temporary left: " << rel;
+            if (!fs::is_symlink(dest / rel))
+                continue;
+            std::error_code ec;
+            const std::string target = fs::weakly_canonical(dest / rel, ec).string() + "/";
+            EXPECT_TRUE(ec || target.rfind(inside, 0) == 0) << rel << " leads to " << target;
+        }
+    }
+};
 
 TEST_P(HostileNames, WriteNothingOutsideTheDestination)
 {
@@ -55,14 +75,26 @@ TEST_P(HostileNames, WriteNothingOutsideTheDestination)
     const Message *error = h.last(kMsgError);
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->p1, c.code);
-    // The harmless member still arrives; nothing lands beside the destination.
+    // The harmless member still arrives.
     EXPECT_TRUE(fs::exists(dest / "safe.txt"));
-    for (const auto &entry : fs::directory_iterator(sandbox.path()))
-        EXPECT_EQ(entry.path().filename(), "dest");
-    EXPECT_FALSE(fs::exists("/x"));
-    EXPECT_FALSE(fs::exists("/abs"));
-    for (const auto &rel : kavo::test::treeOf(dest))
-        EXPECT_EQ(rel.find(".kvunzip"), std::string::npos) << "temporary left: " << rel;
+    expectNothingOutside(sandbox, dest);
+}
+
+TEST_P(HostileNames, OneMemberPerCallWritesNothingOutsideEither)
+{
+    const HostileCase &c = GetParam();
+    TempDir sandbox;
+    const fs::path dest = sandbox / "dest";
+    fs::create_directories(dest);
+    UnzipHarness h;
+    const size_t count = h.list(zip(c.archive)).size();
+    ASSERT_GT(count, 0u);
+    for (size_t i = 0; i < count; ++i)
+        h.extractIndex(zip(c.archive), static_cast<int>(i), dest.string());
+    EXPECT_TRUE(std::any_of(h.messages.begin(), h.messages.end(),
+                            [&](const Message &m) { return m.id == kMsgError && m.p1 == c.code; }));
+    EXPECT_TRUE(fs::exists(dest / "safe.txt"));
+    expectNothingOutside(sandbox, dest);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,7 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
                     HostileCase{"hostile_nul.zip", kErrUnsafeName},
                     HostileCase{"link_parent.zip", kErrUnsafeName},
                     HostileCase{"link_absolute.zip", kErrUnsafeName},
-                    HostileCase{"link_through.zip", kErrUnsafeName}),
+                    HostileCase{"link_through.zip", kErrUnsafeName},
+                    HostileCase{"link_chain.zip", kErrUnsafeName},
+                    HostileCase{"link_chain_many.zip", kErrUnsafeName}),
     [](const testing::TestParamInfo<HostileCase> &info) {
         std::string n = info.param.archive;
         return n.substr(0, n.find('.'));
@@ -103,6 +137,33 @@ TEST_F(Crafted, LinksThatStayInsideAreMade)
     EXPECT_EQ(fs::read_symlink(out / "alias"), "real/file.txt");
     EXPECT_EQ(fs::read_symlink(out / "real/up"), "../real");
     EXPECT_EQ(TempDir::read(out / "alias"), TempDir::read(out / "real/file.txt"));
+}
+
+TEST_F(Crafted, LinkMemberOverAnExistingFileGoesThroughTheOverwriteDecision)
+{
+    TempDir dest;
+    dest.write("note.txt", "keep me");
+    UnzipHarness no;
+    no.defaultAnswer = kAnswerNo;
+    no.extractMatching(zip("link_over_file.zip"), "*.*", dest.str());
+    EXPECT_EQ(no.countOf(kMsgOverwrite), 1);
+    EXPECT_FALSE(fs::is_symlink(dest / "note.txt"));
+    EXPECT_EQ(TempDir::read(dest / "note.txt"), "keep me");
+
+    // Read-only, and replacing read-only files not allowed: skipped even when overwriting.
+    chmod((dest / "note.txt").c_str(), 0444);
+    UnzipHarness ro;
+    ro.unzip.Options.Include(TUnzipFlag::OverWriteFlag);
+    ro.unzip.wUnzipSubOptions.Exclude(TUnzipSubOption::USO_OVERWRITE_RO);
+    EXPECT_FALSE(ro.extractMatching(zip("link_over_file.zip"), "*.*", dest.str()));
+    EXPECT_EQ(ro.unzip.ErrorCode, kErrSkipped);
+    EXPECT_FALSE(fs::is_symlink(dest / "note.txt"));
+
+    // Yes replaces it with the link.
+    UnzipHarness yes;
+    yes.defaultAnswer = kAnswerYes;
+    ASSERT_TRUE(yes.extractMatching(zip("link_over_file.zip"), "*.*", dest.str())) << yes.unzip.ErrorCode;
+    EXPECT_EQ(fs::read_symlink(dest / "note.txt"), "safe.txt");
 }
 
 TEST_F(Crafted, ExistingLinkAtTheTargetNameIsReplacedNotFollowed)
@@ -157,6 +218,9 @@ INSTANTIATE_TEST_SUITE_P(Table, Broken,
                                          BrokenCase{"large_bomb.zip", kErrBadData},
                                          BrokenCase{"large_lie.zip", kErrBadData},
                                          BrokenCase{"overlap.zip", kErrOverlap},
+                                         BrokenCase{"overlap_split.zip", kErrOverlap},
+                                         BrokenCase{"overlap_span.zip", kErrOverlap},
+                                         BrokenCase{"zip64_locator_wrap.zip", kErrBadCentralDir},
                                          BrokenCase{"method.zip", kErrUnsupportedMethod},
                                          BrokenCase{"damaged_cd.zip", kErrBadCentralDir},
                                          BrokenCase{"damaged_cd_length.zip", kErrBadCentralDir},
@@ -212,6 +276,45 @@ TEST_F(Crafted, ManyMembersAtOnceMeetWhatEarlierMembersLeft)
     EXPECT_FALSE(ask.extractMatching(zip("many.zip"), "*.*", fresh.str()));
     EXPECT_EQ(ask.countOf(kMsgOverwrite), 1);
     EXPECT_EQ(TempDir::read(fresh / "m/dup.txt"), "second");
+}
+
+TEST_F(Crafted, SameNameTwiceInABatchAsksWhicheverWayTheDestinationIsSpelled)
+{
+    for (const char *tail : {"/", "//", "/."}) {
+        SCOPED_TRACE(tail);
+        TempDir fresh;
+        UnzipHarness ask;
+        ask.defaultAnswer = kAnswerNo;
+        EXPECT_FALSE(ask.extractMatching(zip("many.zip"), "*.*", fresh.str() + tail));
+        EXPECT_EQ(ask.countOf(kMsgOverwrite), 1);
+        EXPECT_EQ(TempDir::read(fresh / "m/dup.txt"), "first");
+    }
+}
+
+TEST_F(Crafted, ArchiveShrinkingWhileReadFailsCleanly)
+{
+    // Another program cuts the archive while its members are extracted: the
+    // members after the cut fail with a code, nothing half-written is left.
+    for (const char *archive : {"many.zip", "large.zip"}) {
+        SCOPED_TRACE(archive);
+        TempDir work;
+        const fs::path copy = work / "shrinking.zip";
+        fs::copy_file(zip(archive), copy);
+        const fs::path dest = work / "dest";
+        UnzipHarness h;
+        h.onMajor = [&](const std::string &item) {
+            if (item.empty() || fs::file_size(copy) < 100)
+                return;
+            if (std::string(archive) == "large.zip" || item == "m/f20.txt")
+                fs::resize_file(copy, 100);
+        };
+        EXPECT_FALSE(h.extractMatching(copy.string(), "*.*", dest.string()));
+        EXPECT_TRUE(std::any_of(h.messages.begin(), h.messages.end(),
+                                [](const Message &m) { return m.id == kMsgError && m.p1 == kErrBadData; }));
+        for (const auto &rel : kavo::test::treeOf(dest))
+            EXPECT_EQ(rel.find(".kvunzip"), std::string::npos) << rel;
+        EXPECT_FALSE(fs::exists(dest / "large.txt"));
+    }
 }
 
 TEST_F(Crafted, GoodMembersOfADamagedArchiveStillArrive)

@@ -27,7 +27,11 @@ UnzipHarness::UnzipHarness()
             result = 1;
         }
     });
-    unzip.SetOnMajorCallback([this](const char *, int32_t, bool &) { ++majorCalls; });
+    unzip.SetOnMajorCallback([this](const char *item, int32_t, bool &) {
+        ++majorCalls;
+        if (onMajor)
+            onMajor(item ? item : "");
+    });
     unzip.SetOnMinorCallback([this](const char *, int32_t percent, bool &cancel) {
         ++minorCalls;
         if (cancelMinorAt50 && percent >= 50)

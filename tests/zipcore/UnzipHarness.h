@@ -28,6 +28,8 @@ public:
     int32_t defaultAnswer = 1;
     // Called for each question before the answer is taken (tests swap disks here).
     std::function<void(const Message &)> onQuestion;
+    // Called with the item of each major progress call (tests change the archive here).
+    std::function<void(const std::string &item)> onMajor;
     bool cancelMinorAt50 = false;
     int majorCalls = 0, minorCalls = 0;
 

@@ -1,5 +1,6 @@
 // Cancelling, full disks and bad input never cost data.
 #include "tests/common/TempDir.h"
+#include "tests/common/TestHome.h"
 #include "tests/zipwrite/ZipTestKit.h"
 
 #include "zipcore/write/WriteErrors.h"
@@ -216,4 +217,31 @@ TEST(ZipSafety, BadInputGivesItsCodeAndMessage)
         EXPECT_EQ(readFile(notZip), notZipBefore);
     }
     EXPECT_TRUE(strays(dir.path(), {"good.zip", "text.zip"}).empty());
+}
+
+TEST(ZipSafety, ArchivesTheReaderRefusesAreRefusedBeforeAnythingIsCopied)
+{
+    // Members sharing one member's data would each be copied whole (a bomb
+    // multiplied); a ZIP64 locator offset near 2^64 once crashed the opening.
+    TempDir dir;
+    ASSERT_EQ(shell("python3 '" + sourcePath("fixtures/zip/craft.py") + "' '" + (dir.path() / "crafted").string() +
+                    "'"),
+              0);
+    Sources src(dir, 1);
+    struct Case {
+        const char *archive;
+        int32_t code;
+    };
+    for (const Case &c : {Case{"overlap.zip", kErrOverlap}, Case{"zip64_locator_wrap.zip", kErrBadCentralDir}}) {
+        for (int action : {int(TZipFile::zaAdd), int(TZipFile::zaDelete)}) {
+            SCOPED_TRACE(std::string(c.archive) + (action == TZipFile::zaAdd ? " add" : " delete"));
+            const std::string archive = (dir.path() / "crafted" / c.archive).string();
+            const std::string before = readFile(archive);
+            ZipRun r;
+            EXPECT_FALSE(r.run(action, archive, action == TZipFile::zaAdd ? itemList(src.paths) : "b.txt"));
+            EXPECT_EQ(r.zip.ErrorCode, c.code);
+            EXPECT_TRUE(r.hasMessage(13, c.code));
+            EXPECT_TRUE(readFile(archive) == before);
+        }
+    }
 }

@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace kavo::unzip {
@@ -33,7 +35,80 @@ bool makePath(const std::string &path)
     return mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
 }
 
+enum class Resolved { Inside, Outside, Unknown };
+
+// How the kernel resolves path from dirFd, links followed, when kept beneath
+// it. A path that does not resolve (yet) escapes nothing now; what later
+// members make on its way are folders, files and links that pass this check
+// themselves.
+Resolved resolveBeneath(int dirFd, const std::string &path)
+{
+    struct open_how how {};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const long fd = syscall(SYS_openat2, dirFd, path.c_str(), &how, sizeof how);
+        if (fd >= 0) {
+            close(static_cast<int>(fd));
+            return Resolved::Inside;
+        }
+        if (errno == EAGAIN || errno == EINTR)
+            continue; // a rename raced the walk
+        if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)
+            return Resolved::Inside;
+        if (errno == ENOSYS || errno == EPERM)
+            return Resolved::Unknown; // no openat2 here (old kernel or a filter)
+        return Resolved::Outside;
+    }
+    return Resolved::Outside;
+}
+
+// Without openat2: no link may lie on the way at all. `parts` is the target
+// resolved as text, which is exact while no part is a link.
+bool passesNoLink(int rootFd, const std::vector<std::string_view> &parts)
+{
+    std::string prefix;
+    for (std::string_view part : parts) {
+        if (!prefix.empty())
+            prefix += '/';
+        prefix.append(part);
+        struct stat st {};
+        if (fstatat(rootFd, prefix.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT || errno == ENOTDIR;
+        if (S_ISLNK(st.st_mode))
+            return false;
+    }
+    return true;
+}
+
+// Calls visit(part) for every non-empty component of a path that is not ".".
+template <typename Visit>
+void forEachPart(std::string_view path, Visit visit)
+{
+    size_t i = 0;
+    while (i <= path.size()) {
+        size_t end = path.find('/', i);
+        if (end == std::string_view::npos)
+            end = path.size();
+        const std::string_view part = path.substr(i, end - i);
+        if (!part.empty() && part != ".")
+            visit(part);
+        i = end + 1;
+    }
+}
+
 } // namespace
+
+std::string joinParts(const std::vector<std::string_view> &parts, size_t count)
+{
+    std::string path;
+    for (size_t k = 0; k < count; ++k) {
+        if (k)
+            path += '/';
+        path.append(parts[k]);
+    }
+    return path;
+}
 
 bool splitMemberPath(std::string_view name, std::vector<std::string_view> &parts)
 {
@@ -42,19 +117,12 @@ bool splitMemberPath(std::string_view name, std::vector<std::string_view> &parts
         return false;
     if (name.find('\0') != std::string_view::npos)
         return false;
-    size_t i = 0;
-    while (i <= name.size()) {
-        size_t end = name.find('/', i);
-        if (end == std::string_view::npos)
-            end = name.size();
-        const std::string_view part = name.substr(i, end - i);
-        if (part == "..")
-            return false;
-        if (!part.empty() && part != ".")
-            parts.push_back(part);
-        i = end + 1;
-    }
-    return !parts.empty();
+    bool climbs = false;
+    forEachPart(name, [&](std::string_view part) {
+        climbs = climbs || part == "..";
+        parts.push_back(part);
+    });
+    return !climbs && !parts.empty();
 }
 
 bool linkStaysInside(const std::vector<std::string_view> &linkFolder, std::string_view target)
@@ -62,22 +130,16 @@ bool linkStaysInside(const std::vector<std::string_view> &linkFolder, std::strin
     if (target.empty() || target.front() == '/' || target.find('\0') != std::string_view::npos)
         return false;
     size_t depth = linkFolder.size();
-    size_t i = 0;
-    while (i <= target.size()) {
-        size_t end = target.find('/', i);
-        if (end == std::string_view::npos)
-            end = target.size();
-        const std::string_view part = target.substr(i, end - i);
-        if (part == "..") {
-            if (depth == 0)
-                return false;
-            --depth;
-        } else if (!part.empty() && part != ".") {
+    bool inside = true;
+    forEachPart(target, [&](std::string_view part) {
+        if (part != "..")
             ++depth;
-        }
-        i = end + 1;
-    }
-    return true;
+        else if (depth == 0)
+            inside = false;
+        else
+            --depth;
+    });
+    return inside;
 }
 
 Destination::~Destination()
@@ -90,11 +152,58 @@ Destination::~Destination()
 
 int32_t Destination::open(const std::string &root)
 {
+    // One spelling for every path built from it: "dest/" and "dest" name the same files.
     m_root = root.empty() ? std::string(".") : root;
+    while (m_root.size() > 1 && m_root.back() == '/')
+        m_root.pop_back();
     m_rootFd = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_rootFd < 0 && errno == ENOENT && makePath(m_root))
         m_rootFd = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     return m_rootFd >= 0 ? kOk : kErrNoDestination;
+}
+
+std::string Destination::pathOf(std::string_view relative) const
+{
+    std::string path = m_root;
+    if (path.back() != '/')
+        path += '/';
+    return path.append(relative);
+}
+
+int32_t Destination::checkLinkTarget(const std::vector<std::string_view> &linkFolder, std::string_view target) const
+{
+    if (!linkStaysInside(linkFolder, target))
+        return kErrUnsafeName;
+    // ".." after a name climbs from wherever that name leads, which the text
+    // cannot tell: "s/../x" leaves the destination once "s" is a link to ".",
+    // made before or after this one.
+    bool named = false, climbsAfterName = false;
+    forEachPart(target, [&](std::string_view part) {
+        climbsAfterName = climbsAfterName || (named && part == "..");
+        named = named || part != "..";
+    });
+    if (climbsAfterName)
+        return kErrUnsafeName;
+    // The folders of the link were walked without following links, so the
+    // text is exact up to the target's first name; from there the disk decides.
+    std::vector<std::string_view> resolved(linkFolder);
+    forEachPart(target, [&](std::string_view part) {
+        if (part == "..")
+            resolved.pop_back();
+        else
+            resolved.push_back(part);
+    });
+    if (resolved.empty())
+        return kOk; // the destination itself
+    switch (resolveBeneath(m_rootFd, joinParts(resolved, resolved.size()))) {
+    case Resolved::Inside:
+        return kOk;
+    case Resolved::Outside:
+        return kErrUnsafeName;
+    case Resolved::Unknown:
+        break;
+    }
+    return passesNoLink(m_rootFd, resolved) ? kOk : kErrUnsafeName;
 }
 
 int32_t Destination::folder(const std::vector<std::string_view> &parts, size_t count, int &fd)
@@ -103,12 +212,7 @@ int32_t Destination::folder(const std::vector<std::string_view> &parts, size_t c
         fd = m_rootFd;
         return kOk;
     }
-    std::string key;
-    for (size_t k = 0; k < count; ++k) {
-        if (k)
-            key += '/';
-        key.append(parts[k]);
-    }
+    std::string key = joinParts(parts, count);
     if (auto it = m_folders.find(key); it != m_folders.end()) {
         fd = it->second;
         return kOk;

@@ -124,12 +124,15 @@ public:
 
 private:
     int32_t member(size_t index);
-    int32_t writeFile(size_t index, const std::vector<std::string_view> &parts, const std::string &shown);
-    int32_t writeLink(size_t index, const std::vector<std::string_view> &parts);
+    int32_t mayReplace(size_t index, int folderFd, const std::string &final, const std::string &shown,
+                       bool &write);
+    int32_t writeFile(size_t index, const std::vector<std::string_view> &parts, const std::string &relative,
+                      const std::string &shown);
+    int32_t writeLink(size_t index, const std::vector<std::string_view> &parts, const std::string &shown);
     int32_t decode(size_t index, OutputSink *sink, const std::string &item);
     void fail(int32_t code, const std::string &name);
     bool mappableDestination();
-    void settleQueued(const std::string &root, const std::vector<std::string_view> &parts);
+    void settleQueued(const std::string &relative);
     void reportWriterFailures();
     int32_t passwordTest(const std::vector<size_t> &chosen);
 
@@ -143,7 +146,7 @@ private:
     std::optional<bool> m_mappable;
     // Batches of many members write their small files on worker threads.
     std::unique_ptr<FileWriters> m_writers;
-    std::unordered_set<std::string> m_queued; // files handed to the writers
+    std::unordered_set<std::string> m_queued; // files handed to the writers, relative paths
     std::shared_ptr<const FolderHandle> m_queuedFolder; // of the last file handed over
     std::string m_queuedFolderPath;
 };
@@ -151,19 +154,18 @@ private:
 // A member whose path runs into a file still queued (the same name twice, or
 // a file and a folder of one name) waits until the writers are done, so it
 // meets what the member before it left, as it would one at a time.
-void Extraction::settleQueued(const std::string &root, const std::vector<std::string_view> &parts)
+void Extraction::settleQueued(const std::string &relative)
 {
     if (!m_writers || m_queued.empty())
         return;
-    std::string path = root;
-    for (std::string_view part : parts) {
-        path += '/';
-        path.append(part);
-        if (m_queued.count(path)) {
+    for (size_t end = relative.find('/');; end = relative.find('/', end + 1)) {
+        if (m_queued.count(relative.substr(0, end))) {
             m_writers->drain();
             m_queued.clear();
             return;
         }
+        if (end == std::string::npos)
+            return;
     }
 }
 
@@ -236,21 +238,23 @@ int32_t Extraction::decode(size_t index, OutputSink *sink, const std::string &it
     return err;
 }
 
-int32_t Extraction::writeLink(size_t index, const std::vector<std::string_view> &parts)
+int32_t Extraction::writeLink(size_t index, const std::vector<std::string_view> &parts, const std::string &shown)
 {
-    const std::string name(m_dir.name(index));
     BufferSink target;
-    int32_t err = decode(index, &target, "Extracting " + m_dest.root() + "/" + name);
+    int32_t err = decode(index, &target, "Extracting " + shown);
     if (err != kOk)
         return err == kErrWrite ? kErrUnsafeName : err;
     const std::vector<std::string_view> folderParts(parts.begin(), parts.end() - 1);
-    if (!linkStaysInside(folderParts, target.m_data))
-        return kErrUnsafeName;
+    if ((err = m_dest.checkLinkTarget(folderParts, target.m_data)) != kOk)
+        return err;
     int fd = -1;
     if ((err = m_dest.folder(parts, parts.size() - 1, fd)) != kOk)
         return err;
-    const std::string tmp = temporaryName();
     const std::string final(parts.back());
+    bool write = true;
+    if ((err = mayReplace(index, fd, final, shown, write)) != kOk || !write)
+        return err;
+    const std::string tmp = temporaryName();
     if (symlinkat(target.m_data.c_str(), fd, tmp.c_str()) != 0)
         return kErrWrite;
     if (renameat(fd, tmp.c_str(), fd, final.c_str()) != 0) {
@@ -262,7 +266,45 @@ int32_t Extraction::writeLink(size_t index, const std::vector<std::string_view> 
     return kOk;
 }
 
-int32_t Extraction::writeFile(size_t index, const std::vector<std::string_view> &parts, const std::string &shown)
+// Whether a member may take the name `final` in the folder: the overwrite
+// question, freshen and update, and the read-only rule, for files and links
+// alike. write is false when the existing file is kept.
+int32_t Extraction::mayReplace(size_t index, int folderFd, const std::string &final, const std::string &shown,
+                               bool &write)
+{
+    write = true;
+    const UnzipBlock &b = m_s.block();
+    struct stat st {};
+    if (fstatat(folderFd, final.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        write = !b.freshenFlag; // freshen only replaces files that exist
+        return kOk;
+    }
+    if (S_ISDIR(st.st_mode))
+        return kErrWrite;
+    write = false;
+    if ((b.freshenFlag || b.updateFlag) && st.st_mtim.tv_sec >= m_dir[index].mtime)
+        return kOk; // the file on disk is as new or newer: keep it
+    if (!b.overWriteFlag && !m_s.overwriteAll && !b.freshenFlag && !b.updateFlag) {
+        const std::string question = "Replace existing file \"" + shown + "\"?";
+        const int32_t answer = m_s.message(kMsgOverwrite, kMbYesNoCancel | kMbIconQuestion, 0, 0,
+                                           question.c_str(), shown.c_str());
+        if (answer == kAnswerCancel) {
+            m_s.cancel();
+            return kErrCancelled;
+        }
+        if (answer == kAnswerOverwriteAll)
+            m_s.overwriteAll = true;
+        else if (answer != kAnswerYes)
+            return kOk; // keep the existing file (also when nobody answers)
+    }
+    if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR) && !m_s.overwriteReadOnly())
+        return kErrSkipped;
+    write = true;
+    return kOk;
+}
+
+int32_t Extraction::writeFile(size_t index, const std::vector<std::string_view> &parts,
+                              const std::string &relative, const std::string &shown)
 {
     const Entry &e = m_dir[index];
     int fd = -1;
@@ -270,32 +312,9 @@ int32_t Extraction::writeFile(size_t index, const std::vector<std::string_view> 
     if (err != kOk)
         return err;
     const std::string final(parts.back());
-
-    struct stat st {};
-    if (fstatat(fd, final.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return kErrWrite;
-        const UnzipBlock &b = m_s.block();
-        if ((b.freshenFlag || b.updateFlag) && st.st_mtim.tv_sec >= e.mtime)
-            return kOk; // the file on disk is as new or newer: keep it
-        if (!b.overWriteFlag && !m_s.overwriteAll && !b.freshenFlag && !b.updateFlag) {
-            const std::string question = "Replace existing file \"" + shown + "\"?";
-            const int32_t answer = m_s.message(kMsgOverwrite, kMbYesNoCancel | kMbIconQuestion, 0, 0,
-                                               question.c_str(), shown.c_str());
-            if (answer == kAnswerCancel) {
-                m_s.cancel();
-                return kErrCancelled;
-            }
-            if (answer == kAnswerOverwriteAll)
-                m_s.overwriteAll = true;
-            else if (answer != kAnswerYes)
-                return kOk; // keep the existing file (also when nobody answers)
-        }
-        if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR) && !m_s.overwriteReadOnly())
-            return kErrSkipped;
-    } else if (m_s.block().freshenFlag) {
-        return kOk; // freshen only replaces files that exist
-    }
+    bool write = true;
+    if ((err = mayReplace(index, fd, final, shown, write)) != kOk || !write)
+        return err;
 
     // Created with its final permissions (the descriptor may write even when
     // they have no write bit); chmod only what the umask took away.
@@ -305,7 +324,9 @@ int32_t Extraction::writeFile(size_t index, const std::vector<std::string_view> 
         MemorySink whole;
         if ((err = decode(index, &whole, "Extracting " + shown)) != kOk)
             return err;
-        const std::string_view folder = std::string_view(shown).substr(0, shown.rfind('/'));
+        const size_t slash = relative.rfind('/');
+        const std::string_view folder =
+            std::string_view(relative).substr(0, slash == std::string::npos ? 0 : slash);
         if (!m_queuedFolder || folder != m_queuedFolderPath) {
             // A descriptor of our own: the folder cache may close its one.
             const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -328,7 +349,7 @@ int32_t Extraction::writeFile(size_t index, const std::vector<std::string_view> 
             m_writers->drain();
             m_queued.clear();
         }
-        m_queued.insert(shown);
+        m_queued.insert(relative);
         return kOk;
     }
     const std::string tmp = temporaryName();
@@ -391,24 +412,19 @@ int32_t Extraction::member(size_t index)
             return kOk;
         parts.erase(parts.begin(), parts.end() - 1);
     }
-    settleQueued(m_dest.root(), parts);
+    // Every comparison of paths below uses this one spelling.
+    const std::string relative = joinParts(parts, parts.size());
+    settleQueued(relative);
     if (isDir) {
         if (b.noDirectoryItemsFlag)
             return kOk;
         int fd = -1;
         return m_dest.folder(parts, parts.size(), fd);
     }
-    std::string shown = m_dest.root();
-    if (shown.empty() || shown.back() != '/')
-        shown += '/';
-    for (size_t k = 0; k < parts.size(); ++k) {
-        if (k)
-            shown += '/';
-        shown.append(parts[k]);
-    }
+    const std::string shown = m_dest.pathOf(relative);
     if (e.isSymlink())
-        return writeLink(index, parts);
-    return writeFile(index, parts, shown);
+        return writeLink(index, parts, shown);
+    return writeFile(index, parts, relative, shown);
 }
 
 int32_t Extraction::passwordTest(const std::vector<size_t> &chosen)

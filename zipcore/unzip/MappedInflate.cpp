@@ -30,8 +30,6 @@ constexpr uint64_t kRatioSlack = 1024;
 // Output pages kept mapped behind the writing point (libdeflate looks back
 // 32 KiB at most; the rest is margin so a late page is rarely re-faulted).
 constexpr uint64_t kKeepBehind = 4u << 20;
-// Input kept mapped behind the estimated reading point.
-constexpr uint64_t kInputKeepBehind = 8u << 20;
 // Short: on data that barely compresses libdeflate writes some 3 MB a millisecond.
 constexpr auto kWatchInterval = std::chrono::milliseconds(1);
 constexpr uint64_t kCrcStep = 4u << 20;
@@ -153,12 +151,6 @@ bool inflateIntoFile(const MappedInflateJob &job, int32_t &err, uint32_t &crc)
         if (frontier > released + kKeepBehind) {
             out.release(released, frontier - kKeepBehind);
             released = frontier - kKeepBehind;
-        }
-        if (job.releaseInput) {
-            const uint64_t consumed = static_cast<uint64_t>(
-                static_cast<double>(job.inputLength) * static_cast<double>(frontier) / static_cast<double>(out.size()));
-            if (consumed > kInputKeepBehind)
-                job.releaseInput(consumed - kInputKeepBehind);
         }
         const int percent = static_cast<int>(static_cast<uint64_t>(frontier) * 100 / out.size());
         if (percent != lastPercent && !cancelled) {

@@ -6,9 +6,10 @@
 // buffer of the member's size: the pages are the file's own page cache. The
 // call runs on a worker thread while the caller's thread watches how far it
 // has got, reports progress, and drops the pages well behind the writing
-// point from this process's resident set, so memory stays bounded whatever
-// the member size (dropping a page of a shared file mapping loses nothing: a
-// later touch maps it again from the page cache).
+// point from this process's resident set, so the output takes no memory
+// whatever the member size (dropping a page of a shared file mapping loses
+// nothing: a later touch maps it again from the page cache). The input is the
+// caller's, in memory.
 //
 // The watcher learns the writing point from the first page of the map that
 // this process has not touched yet (libdeflate writes in order and reads back
@@ -24,15 +25,12 @@
 namespace kavo::unzip {
 
 struct MappedInflateJob {
-    const uint8_t *input = nullptr; // the whole deflate stream, mapped
+    const uint8_t *input = nullptr; // the whole deflate stream, in memory
     size_t inputLength = 0;
     int fd = -1;            // the member's (empty) file, open for reading and writing
     uint64_t declared = 0;  // the member's size; the stream must produce exactly this
     // Progress in percent, on the caller's thread; true asks to cancel.
     std::function<bool(int percent)> progress;
-    // Input before this many bytes will not be read again (an estimate: a
-    // page dropped too early is only read again from the page cache).
-    std::function<void(uint64_t consumed)> releaseInput;
 };
 
 // False when the file cannot be preallocated or mapped here: nothing has been

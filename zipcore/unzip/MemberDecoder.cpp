@@ -24,72 +24,52 @@ using namespace kavo::zip;
 namespace {
 
 constexpr size_t kChunk = 256 * 1024;
-constexpr uint64_t kReleaseStep = 4u << 20;
 
-// Reads a member's stored bytes in order, across disks when a set spans them,
-// and drops the pages it has read from memory as it goes.
+// Reads a member's stored bytes in order, across disks when a set spans them.
+// A read that comes up short means the archive shrank or changed while it
+// was read: kErrBadData.
 class SpanInput {
 public:
-    SpanInput(DiskSet &disks, uint32_t disk, const MappedFile *file, uint64_t offset, uint64_t length)
-        : m_disks(disks), m_disk(disk), m_file(file), m_offset(offset), m_left(length), m_releasedTo(offset)
+    SpanInput(DiskSet &disks, const CentralDirectory &dir, uint32_t disk, const ArchiveFile *file, uint64_t offset,
+              uint64_t length)
+        : m_disks(disks), m_dir(dir), m_disk(disk), m_file(file), m_end(file->size()), m_offset(offset),
+          m_left(length)
     {
     }
-    ~SpanInput() { releaseUpTo(m_offset); }
 
     uint64_t left() const { return m_left; }
+    // Whether the rest lies on the current disk.
+    bool onOneDisk() const { return m_offset <= m_end && m_end - m_offset >= m_left; }
 
-    // A contiguous view of up to max bytes; false with err at a missing disk.
+    // The next up to max bytes (max <= kChunk), in a buffer of its own.
     bool next(const uint8_t *&p, size_t &n, size_t max, int32_t &err)
     {
-        while (m_offset >= m_file->size()) {
-            releaseUpTo(m_file->size());
-            if (m_disk + 1 >= m_disks.count()) {
-                err = kErrBadData;
-                return false;
-            }
-            m_file = m_disks.disk(++m_disk, err);
-            if (!m_file)
-                return false;
-            // A spanned set's first disk begins with a signature that is not data.
-            m_offset = 0;
-            m_releasedTo = 0;
-        }
-        n = static_cast<size_t>(std::min<uint64_t>({max, m_left, m_file->size() - m_offset}));
-        p = m_file->data() + m_offset;
-        m_offset += n;
-        m_left -= n;
-        if (m_offset - m_releasedTo >= kReleaseStep)
-            releaseUpTo(m_offset - (m_offset - m_releasedTo) % kReleaseStep);
-        return true;
+        n = static_cast<size_t>(std::min<uint64_t>(max, m_left));
+        if (m_buffer.size() < n)
+            m_buffer.resize(n);
+        p = m_buffer.data();
+        return read(m_buffer.data(), n, err);
     }
 
-    // Copies exactly n bytes.
+    // Copies exactly n bytes (n <= left()).
     bool read(uint8_t *out, size_t n, int32_t &err)
     {
         while (n) {
-            const uint8_t *p;
-            size_t got;
-            if (!next(p, got, n, err))
+            if (m_offset >= m_end && !nextDisk(err))
                 return false;
-            memcpy(out, p, got);
-            out += got;
-            n -= got;
+            const size_t take = static_cast<size_t>(std::min<uint64_t>(n, m_end - m_offset));
+            if (!m_file->read(m_offset, out, take)) {
+                err = kErrBadData;
+                return false;
+            }
+            out += take;
+            n -= take;
+            m_offset += take;
+            m_left -= take;
         }
         return true;
     }
 
-    // The whole rest as one view when it lies on the current disk.
-    const uint8_t *contiguousRest() const
-    {
-        return m_offset <= m_file->size() && m_file->size() - m_offset >= m_left ? m_file->data() + m_offset : nullptr;
-    }
-    // Tells that the first `consumed` bytes of the contiguous rest will not be read again.
-    void releaseRead(uint64_t consumed) { releaseUpTo(m_offset + std::min(consumed, m_left)); }
-    void skip(uint64_t n)
-    {
-        m_offset += n;
-        m_left -= n;
-    }
     // Keeps the last n bytes out of what next() and read() deliver; 0 gives them back.
     void holdBack(uint64_t n)
     {
@@ -98,21 +78,34 @@ public:
     }
 
 private:
-    void releaseUpTo(uint64_t end)
+    bool nextDisk(int32_t &err)
     {
-        if (end > m_releasedTo) {
-            m_file->release(m_releasedTo, end - m_releasedTo);
-            m_releasedTo = end;
+        // Stopped short of the disk's end by another member or the directory: shared data.
+        if (m_end < m_file->size()) {
+            err = kErrOverlap;
+            return false;
         }
+        if (m_disk + 1 >= m_disks.count()) {
+            err = kErrBadData;
+            return false;
+        }
+        m_file = m_disks.disk(++m_disk, err);
+        if (!m_file)
+            return false;
+        m_offset = 0;
+        m_end = std::min(m_file->size(), m_dir.continuationLimit(m_disk));
+        return true;
     }
 
     DiskSet &m_disks;
+    const CentralDirectory &m_dir;
     uint32_t m_disk;
-    const MappedFile *m_file;
+    const ArchiveFile *m_file;
+    uint64_t m_end; // where the member's bytes must stop on the current disk
     uint64_t m_offset;
     uint64_t m_left;
-    uint64_t m_releasedTo;
     uint64_t m_held = 0;
+    std::vector<uint8_t> m_buffer;
 };
 
 // Decryption in the stream, whichever cipher the member uses.
@@ -273,20 +266,14 @@ int32_t inflateStreaming(SpanInput &in, Decryptor *dec, Output &out, uint64_t de
 int32_t inflateWhole(SpanInput &in, Decryptor *dec, Output &out, uint64_t declared)
 {
     const uint64_t packed = in.left();
-    std::vector<uint8_t> input;
-    const uint8_t *src = in.contiguousRest();
     int32_t err = kOk;
     try {
-        if (!src || dec) {
-            input.resize(static_cast<size_t>(packed));
-            if (!in.read(input.data(), input.size(), err))
-                return err;
-            if (dec)
-                dec->decrypt(input.data(), input.data(), input.size());
-            src = input.data();
-        } else {
-            in.skip(packed);
-        }
+        const std::unique_ptr<uint8_t[]> input(new uint8_t[static_cast<size_t>(packed)]);
+        if (!in.read(input.get(), static_cast<size_t>(packed), err))
+            return err;
+        if (dec)
+            dec->decrypt(input.get(), input.get(), static_cast<size_t>(packed));
+        const uint8_t *src = input.get();
         thread_local std::vector<uint8_t> buffer;
         if (buffer.size() < declared)
             buffer.resize(static_cast<size_t>(declared));
@@ -319,21 +306,16 @@ int32_t decodeMember(const DecodeRequest &request)
         return kErrNeedPassword;
 
     int32_t err = kOk;
-    const MappedFile *file = request.disks->disk(e.diskStart, err);
+    const ArchiveFile *file = request.disks->disk(e.diskStart, err);
     if (!file)
         return err;
-    uint64_t dataOffset = 0;
-    if (!locateData(file->data(), file->size(), e, dataOffset, err))
+    LocalHeader local;
+    if (!locateData(*file, e, local, err))
         return err;
-    const uint8_t *local = file->data() + e.localOffset;
-    const uint16_t localTime = load16(local + lfh::kTime);
-    if (request.disks->count() == 1) {
-        if (dataOffset > file->size() || e.compressedSize > file->size() - dataOffset)
-            return kErrBadData; // truncated archive
-        if (dataOffset + e.compressedSize > request.dir->dataLimit(request.index, file->size()))
-            return kErrOverlap;
-    }
-    SpanInput in(*request.disks, e.diskStart, file, dataOffset, e.compressedSize);
+    const uint16_t localTime = local.time;
+    if ((err = request.dir->checkDataRange(request.index, local.dataOffset, e.compressedSize, file->size())) != kOk)
+        return err;
+    SpanInput in(*request.disks, *request.dir, e.diskStart, file, local.dataOffset, e.compressedSize);
     file = nullptr; // the input may move to other disks
 
     std::unique_ptr<Decryptor> dec;
@@ -376,17 +358,21 @@ int32_t decodeMember(const DecodeRequest &request)
     Output out(request.sink, e.uncompressedSize, request.progress);
     const int mappable = request.sink ? request.sink->mappableFile() : -1;
     if (e.method == kMethodDeflated && !dec && mappable >= 0 && e.uncompressedSize > kWholeMemberLimit &&
-        in.contiguousRest()) {
+        dataLength <= kWholeInputLimit && in.onOneDisk()) {
+        // libdeflate reads its whole input from memory: a copy of our own,
+        // as a map of the archive would die with SIGBUS if the file shrank.
+        std::unique_ptr<uint8_t[]> input(new (std::nothrow) uint8_t[static_cast<size_t>(dataLength)]);
+        SpanInput ahead = in; // when it cannot run, the stream below starts from the same place
+        if (input && !ahead.read(input.get(), static_cast<size_t>(dataLength), err))
+            return err;
         MappedInflateJob job;
-        job.input = in.contiguousRest();
+        job.input = input.get();
         job.inputLength = static_cast<size_t>(dataLength);
         job.fd = mappable;
         job.declared = e.uncompressedSize;
         job.progress = request.progress;
-        job.releaseInput = [&in](uint64_t consumed) { in.releaseRead(consumed); };
         uint32_t crc = 0;
-        if (inflateIntoFile(job, err, crc)) {
-            in.skip(dataLength);
+        if (input && inflateIntoFile(job, err, crc)) {
             if (err != kOk)
                 return err;
             return crc == e.crc ? kOk : kErrCrc;

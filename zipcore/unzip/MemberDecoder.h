@@ -7,9 +7,13 @@
 //
 // Members up to kWholeMemberLimit bytes are inflated in one go by libdeflate
 // into one buffer. Larger ones go by libdeflate straight into their file
-// through a memory map when the sink is a plain file (MappedInflate.h), and
-// otherwise stream through zlib in small pieces; either way memory stays
-// bounded whatever the member size.
+// through a memory map when the sink is a plain file (MappedInflate.h) and
+// their compressed bytes, which libdeflate needs whole in memory, are at
+// most kWholeInputLimit; otherwise they stream through zlib in small pieces.
+// Either way memory stays bounded whatever the member size.
+//
+// The archive is read with pread, never through a map: another program may
+// shrink it meanwhile, and that must give an error, not SIGBUS.
 #include "zipcore/CentralDirectory.h"
 
 #include <cstddef>
@@ -19,6 +23,9 @@
 namespace kavo::unzip {
 
 inline constexpr uint64_t kWholeMemberLimit = 16u << 20;
+// libdeflate holds a large member's compressed bytes whole in memory while
+// it inflates them; beyond this, zlib streams them.
+inline constexpr uint64_t kWholeInputLimit = 256u << 20;
 
 class OutputSink {
 public:

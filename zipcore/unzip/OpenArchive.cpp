@@ -31,14 +31,14 @@ bool onRemovableVolume(const std::string &path)
 // archive's name, so a wanted disk is asked for and the same path read again.
 class PromptedDiskSet : public DiskSet {
 public:
-    PromptedDiskSet(std::string path, uint32_t count, std::shared_ptr<const MappedFile> last)
+    PromptedDiskSet(std::string path, uint32_t count, std::shared_ptr<const ArchiveFile> last)
         : m_path(std::move(path)), m_count(count), m_current(std::move(last)), m_currentDisk(count - 1)
     {
     }
     uint32_t count() const override { return m_count; }
     void setSession(Session *s) { m_session = s; }
     // The medium may have been changed between calls: find out what is in.
-    void rescan(std::shared_ptr<const MappedFile> present)
+    void rescan(std::shared_ptr<const ArchiveFile> present)
     {
         m_current = std::move(present);
         EndRecord end;
@@ -47,7 +47,7 @@ public:
                             : kUnknownDisk;
     }
 
-    const MappedFile *disk(uint32_t k, int32_t &err) override
+    const ArchiveFile *disk(uint32_t k, int32_t &err) override
     {
         if (k >= m_count) {
             err = kErrBadCentralDir;
@@ -72,7 +72,7 @@ public:
             }
             m_current.reset(); // never keep a map of a medium that was taken out
             int sysErr = 0;
-            std::shared_ptr<const MappedFile> file = MappedFile::open(m_path, sysErr);
+            std::shared_ptr<const ArchiveFile> file = ArchiveFile::open(m_path, sysErr);
             if (!file)
                 continue;
             EndRecord end;
@@ -92,24 +92,25 @@ private:
     static constexpr uint32_t kUnknownDisk = UINT32_MAX;
     std::string m_path;
     uint32_t m_count;
-    std::shared_ptr<const MappedFile> m_current;
+    std::shared_ptr<const ArchiveFile> m_current;
     uint32_t m_currentDisk;
     Session *m_session = nullptr;
     bool m_cancelled = false;
 };
 
-bool looksLikeSpannedDisk(const MappedFile &file)
+bool looksLikeSpannedDisk(const ArchiveFile &file)
 {
-    if (file.size() < 4)
+    uint8_t head[4];
+    if (file.size() < 4 || !file.read(0, head, sizeof head))
         return false;
-    const uint32_t sig = load32(file.data());
+    const uint32_t sig = load32(head);
     return sig == kSpanningSig || sig == kLocalHeaderSig || sig == kSpanningTempSig;
 }
 
 int32_t openFresh(const std::string &path, Session &session, std::unique_ptr<Archive> &out)
 {
     int sysErr = 0;
-    std::shared_ptr<const MappedFile> file = MappedFile::open(path, sysErr);
+    std::shared_ptr<const ArchiveFile> file = ArchiveFile::open(path, sysErr);
     if (!file)
         return kErrOpenArchive;
     EndRecord end;
@@ -126,7 +127,7 @@ int32_t openFresh(const std::string &path, Session &session, std::unique_ptr<Arc
             return kErrCancelled;
         }
         file.reset();
-        file = MappedFile::open(path, sysErr);
+        file = ArchiveFile::open(path, sysErr);
         if (!file)
             return kErrOpenArchive;
         err = findEndRecord(*file, end);
@@ -197,7 +198,7 @@ int32_t openArchive(const char *path, Session &session, std::shared_ptr<Archive>
             int sysErr = 0;
             auto &set = static_cast<PromptedDiskSet &>(*a.disks);
             set.setSession(&session);
-            set.rescan(MappedFile::open(key, sysErr));
+            set.rescan(ArchiveFile::open(key, sysErr));
             a.identity = now;
             out = *it;
             g_cache.splice(g_cache.begin(), g_cache, it);

@@ -17,7 +17,7 @@ namespace kavo::unzip {
 struct Archive {
     std::string path;
     zip::FileIdentity identity;
-    std::shared_ptr<const zip::MappedFile> last; // the file named by the caller
+    std::shared_ptr<const zip::ArchiveFile> last; // the file named by the caller
     std::unique_ptr<zip::DiskSet> disks;
     std::unique_ptr<zip::CentralDirectory> dir;
     size_t cursor = 0;       // next member for uaNextItem

@@ -5,7 +5,7 @@
 #include "zipcore/CentralDirectory.h"
 #include "zipcore/DiskSet.h"
 #include "zipcore/Format.h"
-#include "zipcore/MappedFile.h"
+#include "zipcore/ArchiveFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,16 +21,11 @@ namespace {
 
 // Whether a local header carries a ZIP64 field (its descriptor then holds
 // 8-byte sizes even when the central entry needs none).
-bool localHasZip64(const uint8_t *data, uint64_t size, uint64_t at)
+bool localHasZip64(const kavo::zip::ArchiveFile &file, uint64_t at, const kavo::zip::LocalHeader &local)
 {
-    if (at + kavo::zip::kLocalHeaderSize > size)
+    std::string extra(local.extraLength, '\0');
+    if (!file.read(at + kavo::zip::kLocalHeaderSize + local.nameLength, extra.data(), extra.size()))
         return false;
-    const uint8_t *h = data + at;
-    uint64_t nameLen = get16(h + kavo::zip::lfh::kNameLength);
-    uint64_t extraLen = get16(h + kavo::zip::lfh::kExtraLength);
-    if (at + kavo::zip::kLocalHeaderSize + nameLen + extraLen > size)
-        return false;
-    std::string extra(reinterpret_cast<const char *>(h + kavo::zip::kLocalHeaderSize + nameLen), extraLen);
     return stripExtraField(extra, kExtraZip64).size() != extra.size();
 }
 
@@ -47,33 +42,33 @@ ExistingArchive::~ExistingArchive()
 int32_t ExistingArchive::open(const std::string &path)
 {
     int err = 0;
-    std::unique_ptr<kavo::zip::MappedFile> map = kavo::zip::MappedFile::open(path, err);
-    if (!map)
+    std::unique_ptr<kavo::zip::ArchiveFile> file = kavo::zip::ArchiveFile::open(path, err);
+    if (!file)
         return kErrOpenArchive;
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st;
-    if (m_fd < 0 || fstat(m_fd, &st) != 0 || st.st_ino != map->identity().inode ||
-        uint64_t(st.st_size) != map->size())
+    if (m_fd < 0 || fstat(m_fd, &st) != 0 || st.st_ino != file->identity().inode ||
+        uint64_t(st.st_size) != file->size())
         return kErrOpenArchive;
 
     kavo::zip::EndRecord end;
-    int32_t rc = kavo::zip::findEndRecord(*map, end);
+    int32_t rc = kavo::zip::findEndRecord(*file, end);
     // The first disk of a set has no end record of its own.
-    if (rc == kErrNotZip && map->size() >= 4 && get32(map->data()) == kSigSpanned)
+    uint8_t head[4];
+    if (rc == kErrNotZip && file->size() >= 4 && file->read(0, head, sizeof head) && get32(head) == kSigSpanned)
         return kErrSpanned;
     if (rc != kOk)
         return rc;
     if (end.thisDisk != 0 || end.cdDisk != 0)
         return kErrSpanned;
-    std::shared_ptr<const kavo::zip::MappedFile> shared(map.get(), [](const kavo::zip::MappedFile *) {});
+    std::shared_ptr<const kavo::zip::ArchiveFile> shared(file.get(), [](const kavo::zip::ArchiveFile *) {});
     kavo::zip::SingleDisk disks(shared);
     std::unique_ptr<kavo::zip::CentralDirectory> cd;
     rc = kavo::zip::CentralDirectory::read(disks, end, cd);
     if (rc != kOk)
         return rc;
 
-    const uint8_t *data = map->data();
-    const uint64_t size = map->size();
+    const uint64_t size = file->size();
     m_comment = end.comment;
     m_prefix = end.prefix > 0 ? uint64_t(end.prefix) : 0;
     m_members.reserve(cd->size());
@@ -106,27 +101,33 @@ int32_t ExistingArchive::open(const std::string &path)
         m.mtime = e.mtime;
         m.exactTime = e.hasUnixTime;
 
-        uint64_t dataOffset = 0;
+        kavo::zip::LocalHeader local;
         int32_t locErr = kOk;
-        if (!kavo::zip::locateData(data, size, e, dataOffset, locErr))
-            return locErr;
-        uint64_t endOfData = dataOffset + e.compressedSize;
-        if (endOfData < dataOffset || endOfData > size)
+        if (!kavo::zip::locateData(*file, e, local, locErr))
+            return locErr == kErrBadData ? kErrOpenArchive : locErr;
+        // The reader's rule: data inside the file, not shared with another
+        // member. Copying shared data once per member would multiply a bomb.
+        rc = cd->checkDataRange(i, local.dataOffset, e.compressedSize, size);
+        if (rc == kErrBadData)
             return kErrBadCentralDir;
+        if (rc != kOk)
+            return rc;
+        uint64_t endOfData = local.dataOffset + e.compressedSize;
         if (e.flags & kFlagDescriptor) {
             // The descriptor's signature is optional; its sizes are 8 bytes
             // each for a ZIP64 member.
-            bool wide = e.zip64 || localHasZip64(data, size, e.localOffset);
+            bool wide = e.zip64 || localHasZip64(*file, e.localOffset, local);
             uint64_t len = wide ? 20 : 12;
-            if (endOfData + 4 <= size && get32(data + endOfData) == kSigDescriptor)
+            uint8_t sig[4];
+            if (size - endOfData >= 4 && file->read(endOfData, sig, sizeof sig) && get32(sig) == kSigDescriptor)
                 len += 4;
-            endOfData = std::min(endOfData + len, size);
+            endOfData += std::min(len, size - endOfData);
         }
         m.start = e.localOffset;
         m.end = endOfData;
         m_members.push_back(std::move(m));
     }
-    m_map = std::move(map);
+    m_file = std::move(file);
     return kOk;
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace kavo::zip {
-class MappedFile;
+class ArchiveFile;
 }
 
 namespace kavo::zipwrite {
@@ -41,7 +41,7 @@ public:
 
 private:
     int m_fd = -1;
-    std::unique_ptr<kavo::zip::MappedFile> m_map;
+    std::unique_ptr<kavo::zip::ArchiveFile> m_file;
     std::vector<ExistingMember> m_members;
     std::string m_comment;
     uint64_t m_prefix = 0;

@@ -14,6 +14,7 @@
 //   kErrOpenArchive       4  the existing archive cannot be opened or read
 //   kErrNotZip            5  the existing file is not a ZIP archive
 //   kErrBadCentralDir     6  the existing archive's directory is damaged
+//   kErrOverlap          15  the existing archive's members share data (as the reader refuses them)
 //   kErrBadPassword      12  EncryptFlag with a password that is not plain ASCII
 //   kErrWrite            17  the new archive cannot be written
 //   kErrNoDestination    18  the archive's folder does not exist

@@ -218,9 +218,9 @@ bool readTimestampExtra(const std::string &extra, int64_t &mtime)
 {
     const auto *p = reinterpret_cast<const uint8_t *>(extra.data());
     size_t n = extra.size(), i = 0;
-    while (i + 4 <= n) {
+    while (n - i >= 4) {
         uint16_t id = get16(p + i), len = get16(p + i + 2);
-        if (i + 4 + len > n)
+        if (len > n - i - 4)
             return false;
         if (id == kExtraTimestamp && len >= 5 && (p[i + 4] & 1)) {
             mtime = int32_t(get32(p + i + 5));
@@ -236,9 +236,9 @@ std::string stripExtraField(const std::string &extra, uint16_t id)
     const auto *p = reinterpret_cast<const uint8_t *>(extra.data());
     size_t n = extra.size(), i = 0;
     std::string out;
-    while (i + 4 <= n) {
+    while (n - i >= 4) {
         uint16_t fid = get16(p + i), len = get16(p + i + 2);
-        if (i + 4 + len > n)
+        if (len > n - i - 4)
             break; // a malformed tail is dropped rather than copied on
         if (fid != id)
             out.append(extra, i, 4 + len);
