@@ -5,11 +5,12 @@
 // AES authentication code must match, and the data must lie inside the
 // archive without overlapping the next member.
 //
-// Members up to kWholeMemberLimit bytes are inflated in one go by libdeflate
-// into one buffer. Larger ones go by libdeflate straight into their file
-// through a memory map when the sink is a plain file (MappedInflate.h), and
-// otherwise stream through zlib in small pieces; either way memory stays
-// bounded whatever the member size.
+// Deflated members up to kWholeMemberLimit bytes are inflated in one go by
+// libdeflate into one buffer. Larger ones go by libdeflate straight into
+// their file through a memory map when the sink is a plain file
+// (MappedInflate.h). Everything else, every other method included, streams
+// through its method decoder (MethodDecoder.h) in small pieces; either way
+// memory stays bounded whatever the member size.
 #include "zipcore/CentralDirectory.h"
 
 #include <cstddef>
