@@ -368,8 +368,6 @@ int32_t Extraction::member(size_t index)
 {
     const Entry &e = m_dir[index];
     std::string name(m_dir.name(index));
-    if (e.host() == kHostMsDos)
-        std::replace(name.begin(), name.end(), '\\', '/');
     const bool isDir = e.isDirectory(name);
     const UnzipBlock &b = m_s.block();
 
