@@ -43,10 +43,10 @@ TEST_F(HostNames, WindowsBackslashesSeparateFolders)
         const auto items = h.list(zip(archive));
         ASSERT_EQ(items.size(), 3u);
         EXPECT_STREQ(items[0].fileName, "d/e/");
-        EXPECT_EQ(items[0].attributes, kAttrFolderMember);
+        EXPECT_EQ(+items[0].attributes, kAttrFolderMember);
         EXPECT_STREQ(items[1].fileName, "d/e/f.txt");
         EXPECT_STREQ(items[2].fileName, "a/b/c");
-        EXPECT_NE(items[2].attributes, kAttrFolderMember);
+        EXPECT_NE(+items[2].attributes, kAttrFolderMember);
 
         TempDir dest;
         ASSERT_TRUE(h.extractMatching(zip(archive), "*.*", dest.str()));

@@ -361,7 +361,6 @@ int32_t decodeMember(const DecodeRequest &request)
         MemberInput input(in, dec.get());
         MemberShape shape;
         shape.declared = e.uncompressedSize;
-        shape.flags = e.flags;
         err = decodeMethod(input, out, shape);
         if (err == kOk)
             err = input.drain();

@@ -31,7 +31,6 @@ public:
 
 struct MemberShape {
     uint64_t declared = 0; // the uncompressed size the directory gives
-    uint16_t flags = 0;    // general purpose flags (LZMA's end-marker bit)
 };
 
 // Decodes one member's whole stream. kOk when the stream ended where its
