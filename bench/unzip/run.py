@@ -101,8 +101,10 @@ def make_method_corpora():
         else:
             with open(tar, "rb") as f:
                 data = f.read()
-            with tempfile.TemporaryDirectory(dir=folder) as work, open(path, "wb") as f:
-                f.write(methods.crafted(how[0], {"methods.tar": data}, work, level=how[1]))
+            with tempfile.TemporaryDirectory(dir=folder) as work:
+                archive = methods.crafted(how[0], {"methods.tar": data}, work, level=how[1])
+            with open(path, "wb") as f:
+                f.write(archive)
     return folder
 
 
