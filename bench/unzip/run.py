@@ -114,8 +114,8 @@ def bench_methods(folders):
     folder = make_method_corpora()
     print("\nmethods: extracting one 100 MB member, median of %d runs, time as a ratio to 7z x "
           "(lower is faster), peak RSS in MiB" % REPS)
-    print("%-10s %8s %8s %8s %8s   %s" % ("method", "kvunzip", "7z", "unzip", "bsdtar",
-                                         "peak MiB (kvunzip/7z/unzip/bsdtar)"))
+    print("%-10s %8s %8s %8s %8s %10s   %s" % ("method", "kvunzip", "7z", "unzip", "bsdtar", "kvunzip s",
+                                              "peak MiB (kvunzip/7z/unzip/bsdtar)"))
     seconds = {}
     for name, _ in METHOD_ARCHIVES:
         q = "'%s'" % os.path.join(folder, name + ".zip")
@@ -129,8 +129,8 @@ def bench_methods(folders):
         seconds[name] = row.get("kvunzip", (0, 0))[0]
         base = row["7z"][0] if "7z" in row else None
         cells = ["%8.2f" % (row[t][0] / base) if t in row and base else "%8s" % "n/a" for t in commands]
-        print("%-10s %s   %s" % (name, " ".join(cells),
-                                 "/".join("%.0f" % (row[t][1] / 1024) if t in row else "-" for t in commands)))
+        print("%-10s %s %10.2f   %s" % (name, " ".join(cells), seconds[name],
+                                       "/".join("%.0f" % (row[t][1] / 1024) if t in row else "-" for t in commands)))
         sys.stdout.flush()
     if seconds.get("deflate"):
         print("kvunzip Deflate64 / deflate on the same data: %.2f" % (seconds["deflate64"] / seconds["deflate"]))
@@ -273,12 +273,14 @@ def main():
     if set(only) - {"methods"}:
         make_corpora()
     folders = FreshFolders()
-    print("kvunzip against unzip 6.0, 7-Zip, bsdtar: median of %d runs, time as a ratio to unzip "
-          "(lower is faster), peak RSS in MiB" % REPS)
-    print("%-8s %-8s %10s %10s %10s %10s   %s" % ("corpus", "action", "kvunzip", "unzip", "7z", "bsdtar",
-                                                  "peak MiB (kvunzip/unzip/7z/bsdtar)"))
+    corpora = [c for c in ["small", "large", "random", "tiny"] if c in only]
+    if corpora:
+        print("kvunzip against unzip 6.0, 7-Zip, bsdtar: median of %d runs, time as a ratio to unzip "
+              "(lower is faster), peak RSS in MiB" % REPS)
+        print("%-8s %-8s %10s %10s %10s %10s   %s" % ("corpus", "action", "kvunzip", "unzip", "7z", "bsdtar",
+                                                      "peak MiB (kvunzip/unzip/7z/bsdtar)"))
     results = {}
-    for corpus in [c for c in ["small", "large", "random", "tiny"] if c in only]:
+    for corpus in corpora:
         zip_path = os.path.join(CORPUS, corpus + ".zip")
         for action, commands in tools(zip_path).items():
             row = measure_side_by_side(commands, folders if action == "extract" else None)
