@@ -56,6 +56,14 @@ std::ostream &operator<<(std::ostream &o, const MethodCase &c) { return o << c.a
 
 class Methods : public testing::TestWithParam<MethodCase> {};
 
+void givePassword(UnzipHarness &h, bool encrypted)
+{
+    if (!encrypted)
+        return;
+    h.unzip.Options.Include(TUnzipFlag::DecryptFlag);
+    h.unzip.lpszDecryptCode().SetText(kPassword);
+}
+
 TEST_P(Methods, ExtractByteForByteAndTest)
 {
     const MethodCase &c = GetParam();
@@ -67,14 +75,12 @@ TEST_P(Methods, ExtractByteForByteAndTest)
         EXPECT_EQ(+item.method, +c.method) << item.fileName;
         EXPECT_EQ((item.attributes & kAttrEncrypted) != 0, c.encrypted) << item.fileName;
     }
-    if (c.encrypted) {
-        h.unzip.Options.Include(TUnzipFlag::DecryptFlag);
-        h.unzip.lpszDecryptCode().SetText(kPassword);
-    }
+    givePassword(h, c.encrypted);
     TempDir dest;
     ASSERT_TRUE(h.extractMatching(zip, "*.*", dest.str())) << h.unzip.ErrorCode;
     for (const auto &[name, data] : contents())
         EXPECT_TRUE(TempDir::read(dest / name) == data) << name;
+    EXPECT_GT(h.minorCalls, 0);
     EXPECT_TRUE(h.testIndex(zip, 0));
     EXPECT_TRUE(h.testIndex(zip, 1));
     if (c.encrypted) {
@@ -82,6 +88,15 @@ TEST_P(Methods, ExtractByteForByteAndTest)
         EXPECT_TRUE(p.passwordFits(zip, 0, kPassword));
         EXPECT_FALSE(p.passwordFits(zip, 0, "not the password"));
     }
+
+    // A cancel from the progress callback leaves nothing behind.
+    UnzipHarness stop;
+    stop.cancelMinorAt50 = true;
+    givePassword(stop, c.encrypted);
+    TempDir cancelled;
+    EXPECT_FALSE(stop.extractMatching(zip, "*.*", cancelled.str()));
+    EXPECT_EQ(stop.unzip.ErrorCode, kErrCancelled);
+    EXPECT_TRUE(kavo::test::treeOf(cancelled.path()).empty());
 }
 
 // The byte in the middle of the first member's stored data.
@@ -106,10 +121,7 @@ TEST_P(Methods, DamagedDataIsReportedAsDamage)
         damaged[middleOfFirstMember(archive)] ^= static_cast<char>(flip);
         const fs::path zip = work.write("damaged.zip", damaged);
         UnzipHarness h;
-        if (c.encrypted) {
-            h.unzip.Options.Include(TUnzipFlag::DecryptFlag);
-            h.unzip.lpszDecryptCode().SetText(kPassword);
-        }
+        givePassword(h, c.encrypted);
         EXPECT_FALSE(h.extractIndex(zip.string(), 0, dest.str()));
         EXPECT_TRUE(h.unzip.ErrorCode == kErrCrc || h.unzip.ErrorCode == kErrBadData)
             << c.archive << " flip " << +flip << ": " << h.unzip.ErrorCode;
@@ -147,8 +159,7 @@ TEST(UnreadableMethod, IsRefusedByNameNotAsDamage)
 {
     for (const char *archive : {"7z_ppmd.zip", "7z_ppmd_aes.zip"}) {
         UnzipHarness h;
-        h.unzip.Options.Include(TUnzipFlag::DecryptFlag);
-        h.unzip.lpszDecryptCode().SetText(kPassword);
+        givePassword(h, true);
         TempDir dest;
         EXPECT_FALSE(h.extractMatching(fixture(archive), "*.*", dest.str()));
         EXPECT_EQ(h.unzip.ErrorCode, kErrUnsupportedMethod) << archive;
