@@ -37,7 +37,7 @@ TempDir *HostNames::s_dir = nullptr;
 
 TEST_F(HostNames, WindowsBackslashesSeparateFolders)
 {
-    for (const char *archive : {"backslash_fat.zip", "backslash_ntfs.zip"}) {
+    for (const char *archive : {"backslash_fat.zip", "backslash_ntfs.zip", "backslash_vfat.zip"}) {
         SCOPED_TRACE(archive);
         UnzipHarness h;
         const auto items = h.list(zip(archive));
