@@ -204,6 +204,7 @@ int32_t CentralDirectory::read(DiskSet &disks, const EndRecord &end, std::unique
         const bool wantD = z.diskStart == kZip64Marker16;
         bool zip64Ok = !(wantU || wantC || wantO || wantD);
         std::string_view unicodeExtra;
+        std::optional<int64_t> pkwareUnixTime;
         const uint8_t *extra = h + kCentralHeaderSize + nameLength;
         forEachExtra(extra, extraLength, [&](uint16_t id, const uint8_t *p, size_t len) {
             switch (id) {
@@ -218,6 +219,9 @@ int32_t CentralDirectory::read(DiskSet &disks, const EndRecord &end, std::unique
                     e.mtime = *t;
                     e.hasUnixTime = true;
                 }
+                break;
+            case kExtraPkwareUnix:
+                pkwareUnixTime = readPkwareUnixTime(p, len);
                 break;
             case kExtraUnixUidGid:
                 if (auto o = readUnixOwnerExtra(p, len)) {
@@ -255,12 +259,18 @@ int32_t CentralDirectory::read(DiskSet &disks, const EndRecord &end, std::unique
         } else {
             e.localOffset = z.localOffset;
         }
+        // The extended timestamp wins over the PKWARE Unix field, both over the DOS time.
+        if (!e.hasUnixTime && pkwareUnixTime) {
+            e.mtime = *pkwareUnixTime;
+            e.hasUnixTime = true;
+        }
         if (!e.hasUnixTime)
             e.mtime = fromDosDateTime(e.dosDate, e.dosTime);
 
         const std::string_view raw(reinterpret_cast<const char *>(h + kCentralHeaderSize), nameLength);
         bool usedUtf8 = false;
-        const std::string_view name = decodeMemberName(raw, e.flags, unicodeExtra, scratch, usedUtf8, e.host());
+        const std::string_view name = folderSeparatorsOf(
+            decodeMemberName(raw, e.flags, unicodeExtra, scratch, usedUtf8, e.host()), e.host(), scratch);
         e.utf8Name = usedUtf8;
         const char *cdChars = reinterpret_cast<const char *>(cd);
         if (name.data() >= cdChars && name.data() < cdChars + end.cdSize) {

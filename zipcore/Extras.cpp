@@ -37,6 +37,13 @@ std::optional<int64_t> readTimestampExtra(const uint8_t *payload, size_t size)
     return static_cast<int64_t>(static_cast<int32_t>(load32(payload + 1)));
 }
 
+std::optional<int64_t> readPkwareUnixTime(const uint8_t *payload, size_t size)
+{
+    if (size < 8)
+        return std::nullopt;
+    return static_cast<int64_t>(load32(payload + 4));
+}
+
 std::optional<UnixOwner> readUnixOwnerExtra(const uint8_t *payload, size_t size)
 {
     if (size < 3 || payload[0] != 1)

@@ -38,6 +38,9 @@ bool readZip64Extra(const uint8_t *payload, size_t size, Zip64Fields &fields, bo
 // 0x5455: modification time in UTC seconds, when its flag says it is present.
 std::optional<int64_t> readTimestampExtra(const uint8_t *payload, size_t size);
 
+// 0x000d: the modification time (unsigned 32-bit seconds) after the access time.
+std::optional<int64_t> readPkwareUnixTime(const uint8_t *payload, size_t size);
+
 // 0x7875 version 1: uid and gid of any width up to 4 bytes.
 struct UnixOwner {
     uint32_t uid = 0;

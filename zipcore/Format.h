@@ -73,6 +73,7 @@ inline constexpr uint16_t kMethodAes = 99; // WinZip AES: the real method is in 
 
 // Extra field ids.
 inline constexpr uint16_t kExtraZip64 = 0x0001;
+inline constexpr uint16_t kExtraPkwareUnix = 0x000d;  // PKWARE Unix: atime, mtime, uid, gid
 inline constexpr uint16_t kExtraTimestamp = 0x5455;   // extended timestamp (UTC seconds)
 inline constexpr uint16_t kExtraUnixUidGid = 0x7875;  // Info-ZIP new Unix uid/gid
 inline constexpr uint16_t kExtraUnicodePath = 0x7075; // Info-ZIP Unicode path
@@ -82,6 +83,8 @@ inline constexpr uint16_t kExtraAes = 0x9901;         // WinZip AES
 inline constexpr uint8_t kHostMsDos = 0;
 inline constexpr uint8_t kHostUnix = 3;
 inline constexpr uint8_t kHostNtfs = 10;
+// The number Windows tools actually write for NTFS (the format's list says 10).
+inline constexpr uint8_t kHostNtfsAsWritten = 11;
 inline constexpr uint8_t kHostVfat = 14;
 inline constexpr uint8_t kHostOsx = 19;
 

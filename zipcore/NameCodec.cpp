@@ -4,6 +4,8 @@
 #include "zipcore/Crc32.h"
 #include "zipcore/Format.h"
 
+#include <algorithm>
+
 namespace kavo::zip {
 namespace {
 
@@ -135,6 +137,17 @@ bool utf8ToCp437(std::string_view utf8, std::string &out)
         i += len;
     }
     return true;
+}
+
+std::string_view folderSeparatorsOf(std::string_view name, uint8_t host, std::string &scratch)
+{
+    const bool windowsHost = host == kHostMsDos || host == kHostNtfsAsWritten || host == kHostVfat;
+    if (!windowsHost || name.find('\\') == std::string_view::npos)
+        return name;
+    std::string converted(name); // name may lie in scratch already
+    std::replace(converted.begin(), converted.end(), '\\', '/');
+    scratch = std::move(converted);
+    return scratch;
 }
 
 std::string_view decodeMemberName(std::string_view raw, uint16_t flags, std::string_view unicodeExtra,

@@ -30,4 +30,10 @@ bool utf8ToCp437(std::string_view utf8, std::string &out);
 std::string_view decodeMemberName(std::string_view raw, uint16_t flags, std::string_view unicodeExtra,
                                   std::string &scratch, bool &usedUtf8, uint8_t host = 0);
 
+// Archives made on FAT, NTFS and VFAT hosts may separate folders with a
+// backslash (a character Windows never allows in a name); everywhere else a
+// backslash is part of the name. Returns name with the separators as '/',
+// converted in scratch when it had to change.
+std::string_view folderSeparatorsOf(std::string_view name, uint8_t host, std::string &scratch);
+
 } // namespace kavo::zip

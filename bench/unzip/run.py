@@ -10,6 +10,8 @@ Corpora (built once under bench/out/unzip/corpus, archives made with zip -6):
   random  100 MB of random bytes (stored by zip)
   tiny    100,000 tiny members (and a 25,000-member cut, to show that
           extracting member by member is linear in the count)
+  methods one 100 MB member per compression method (optional: add "methods"
+          to BENCH_CORPORA; the tools that cannot read a method are left out)
 BENCH_CORPORA (default "small large random tiny each") picks parts of the run.
 Each extraction goes into a new folder (see FreshFolders for why nothing is
 deleted between runs). Each command runs BENCH_REPS times (default 5), the tools taking turns, on a warm cache; the median
@@ -22,6 +24,7 @@ import statistics
 import subprocess
 import sys
 import tarfile
+import tempfile
 import time
 import zipfile
 
@@ -48,6 +51,91 @@ def build_tools():
         sh("g++ -std=c++20 -O2 -I'%s' '%s' -o '%s' -ldl" % (ROOT, src, DRIVER))
 
 
+def write_library_tar(tar, limit):
+    """A tar stream of shared libraries and programs, a little over limit bytes."""
+    with tarfile.open(tar, "w") as t:
+        size = 0
+        for base in ["/usr/lib/x86_64-linux-gnu", "/usr/lib", "/usr/bin"]:
+            for dirpath, _, files in os.walk(base):
+                for name in sorted(files):
+                    p = os.path.join(dirpath, name)
+                    if os.path.islink(p) or not os.path.isfile(p):
+                        continue
+                    try:
+                        t.add(p)
+                        size += os.path.getsize(p)
+                    except OSError:
+                        continue
+                    if size > limit:
+                        return
+
+
+# The methods part: one 100 MB member (the first 100 MB of the library tar)
+# compressed with each method, by the tool that writes it. xz and Zstandard
+# members are built by the fixtures' script, as no tool here writes them.
+METHOD_ARCHIVES = [
+    ("deflate", "zip -q -6 {zip} methods.tar"),
+    ("deflate64", "7z a -bd -tzip -mm=Deflate64 -mx5 {zip} methods.tar"),
+    ("bzip2", "zip -q -Z bzip2 {zip} methods.tar"),
+    ("lzma", "7z a -bd -tzip -mm=LZMA -mx5 {zip} methods.tar"),
+    ("xz", (95, 6)),
+    ("zstd", (93, 3)),
+]
+
+
+def make_method_corpora():
+    folder = os.path.join(CORPUS, "methods")
+    os.makedirs(folder, exist_ok=True)
+    tar = os.path.join(folder, "methods.tar")
+    if not os.path.exists(tar):
+        write_library_tar(tar, 100 << 20)
+        os.truncate(tar, 100 << 20)
+    sys.path.insert(0, os.path.join(ROOT, "tests", "fixtures", "zip"))
+    import methods
+    for name, how in METHOD_ARCHIVES:
+        path = os.path.join(folder, name + ".zip")
+        if os.path.exists(path):
+            continue
+        if isinstance(how, str):
+            sh("cd '%s' && %s >/dev/null" % (folder, how.format(zip=name + ".zip")))
+        else:
+            with open(tar, "rb") as f:
+                data = f.read()
+            with tempfile.TemporaryDirectory(dir=folder) as work:
+                archive = methods.crafted(how[0], {"methods.tar": data}, work, level=how[1])
+            with open(path, "wb") as f:
+                f.write(archive)
+    return folder
+
+
+def bench_methods(folders):
+    """Extracting the 100 MB member of each method, as a ratio to 7z x; a tool
+    that cannot read a method shows n/a."""
+    folder = make_method_corpora()
+    print("\nmethods: extracting one 100 MB member, median of %d runs, time as a ratio to 7z x "
+          "(lower is faster), peak RSS in MiB" % REPS)
+    print("%-10s %8s %8s %8s %8s %10s   %s" % ("method", "kvunzip", "7z", "unzip", "bsdtar", "kvunzip s",
+                                              "peak MiB (kvunzip/7z/unzip/bsdtar)"))
+    seconds = {}
+    for name, _ in METHOD_ARCHIVES:
+        q = "'%s'" % os.path.join(folder, name + ".zip")
+        probes = {"kvunzip": "'%s' '%s' test %s" % (DRIVER, LIB, q), "7z": "7z t %s" % q,
+                  "unzip": "unzip -tq %s" % q, "bsdtar": "bsdtar -xOf %s > /dev/null" % q}
+        commands = {"kvunzip": "'%s' '%s' extract %s {dest}" % (DRIVER, LIB, q), "7z": "7z x -y -o{dest} %s" % q,
+                    "unzip": "unzip -qo %s -d {dest}" % q, "bsdtar": "bsdtar -xf %s -C {dest}" % q}
+        readers = [t for t in commands if subprocess.run(probes[t], shell=True, stdout=subprocess.DEVNULL,
+                                                         stderr=subprocess.DEVNULL).returncode == 0]
+        row = measure_side_by_side([(t, commands[t]) for t in readers], folders)
+        seconds[name] = row.get("kvunzip", (0, 0))[0]
+        base = row["7z"][0] if "7z" in row else None
+        cells = ["%8.2f" % (row[t][0] / base) if t in row and base else "%8s" % "n/a" for t in commands]
+        print("%-10s %s %10.2f   %s" % (name, " ".join(cells), seconds[name],
+                                       "/".join("%.0f" % (row[t][1] / 1024) if t in row else "-" for t in commands)))
+        sys.stdout.flush()
+    if seconds.get("deflate"):
+        print("kvunzip Deflate64 / deflate on the same data: %.2f" % (seconds["deflate64"] / seconds["deflate"]))
+
+
 def make_corpora():
     os.makedirs(CORPUS, exist_ok=True)
     rng = random.Random(42)
@@ -68,25 +156,7 @@ def make_corpora():
     large_zip = os.path.join(CORPUS, "large.zip")
     if not os.path.exists(large_zip):
         tar = os.path.join(CORPUS, "large.tar")
-        with tarfile.open(tar, "w") as t:
-            size = 0
-            for base in ["/usr/lib/x86_64-linux-gnu", "/usr/lib", "/usr/bin"]:
-                for dirpath, _, files in os.walk(base):
-                    for name in sorted(files):
-                        p = os.path.join(dirpath, name)
-                        if os.path.islink(p) or not os.path.isfile(p):
-                            continue
-                        try:
-                            t.add(p)
-                            size += os.path.getsize(p)
-                        except OSError:
-                            continue
-                        if size > 200 << 20:
-                            break
-                    if size > 200 << 20:
-                        break
-                if size > 200 << 20:
-                    break
+        write_library_tar(tar, 200 << 20)
         sh("cd '%s' && zip -q -6 large.zip large.tar" % CORPUS)
         os.remove(tar)
     random_zip = os.path.join(CORPUS, "random.zip")
@@ -199,15 +269,18 @@ def tools(zip_path):
 
 def main():
     build_tools()
-    make_corpora()
-    folders = FreshFolders()
-    print("kvunzip against unzip 6.0, 7-Zip, bsdtar: median of %d runs, time as a ratio to unzip "
-          "(lower is faster), peak RSS in MiB" % REPS)
-    print("%-8s %-8s %10s %10s %10s %10s   %s" % ("corpus", "action", "kvunzip", "unzip", "7z", "bsdtar",
-                                                  "peak MiB (kvunzip/unzip/7z/bsdtar)"))
-    results = {}
     only = os.environ.get("BENCH_CORPORA", "small large random tiny each").split()
-    for corpus in [c for c in ["small", "large", "random", "tiny"] if c in only]:
+    if set(only) - {"methods"}:
+        make_corpora()
+    folders = FreshFolders()
+    corpora = [c for c in ["small", "large", "random", "tiny"] if c in only]
+    if corpora:
+        print("kvunzip against unzip 6.0, 7-Zip, bsdtar: median of %d runs, time as a ratio to unzip "
+              "(lower is faster), peak RSS in MiB" % REPS)
+        print("%-8s %-8s %10s %10s %10s %10s   %s" % ("corpus", "action", "kvunzip", "unzip", "7z", "bsdtar",
+                                                      "peak MiB (kvunzip/unzip/7z/bsdtar)"))
+    results = {}
+    for corpus in corpora:
         zip_path = os.path.join(CORPUS, corpus + ".zip")
         for action, commands in tools(zip_path).items():
             row = measure_side_by_side(commands, folders if action == "extract" else None)
@@ -217,6 +290,8 @@ def main():
                 corpus, action, row["kvunzip"][0] / base, 1.0, row["7z"][0] / base, row["bsdtar"][0] / base,
                 "/".join("%.0f" % (row[t][1] / 1024) for t in ["kvunzip", "unzip", "7z", "bsdtar"])))
             sys.stdout.flush()
+    if "methods" in only:
+        bench_methods(folders)
     # Member by member, as the wizard extracts: time per member should not grow with the count.
     if "each" not in only:
         folders.clean()

@@ -8,7 +8,7 @@ repo=$(cd "$(dirname "$0")/../.." && pwd)
 out=${1:-$repo/build-fuzz}
 mkdir -p "$out/obj"
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined
-       -fno-sanitize-recover=undefined -I"$repo" $(pkg-config --cflags libdeflate))
+       -fno-sanitize-recover=undefined -I"$repo" $(pkg-config --cflags libdeflate liblzma libzstd))
 sources=("$repo"/zipcore/*.cpp "$repo"/zipcore/unzip/*.cpp "$repo"/platform/core/*.cpp)
 # A header changed since the last build: rebuild everything.
 newest_header=$(ls -t "$repo"/zipcore/*.h "$repo"/zipcore/unzip/*.h "$repo"/engine/*.h "$repo"/platform/core/*.h | head -1)
@@ -22,5 +22,5 @@ for src in "${sources[@]}"; do
 done
 wait
 clang++ "${flags[@]/fuzzer-no-link/fuzzer}" "$repo/tests/fuzz/UnzipFuzzer.cpp" "${objects[@]}" \
-    $(pkg-config --libs libdeflate) -lz -lcrypto -o "$out/unzip_fuzzer"
+    $(pkg-config --libs libdeflate liblzma libzstd) -lbz2 -lz -lcrypto -o "$out/unzip_fuzzer"
 echo "built $out/unzip_fuzzer"

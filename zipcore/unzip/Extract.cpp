@@ -7,6 +7,7 @@
 #include "zipcore/unzip/ItemRecord.h"
 #include "zipcore/unzip/MemberDecoder.h"
 #include "zipcore/unzip/MemberPattern.h"
+#include "zipcore/unzip/MethodDecoder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -130,7 +131,8 @@ private:
                       const std::string &shown);
     int32_t writeLink(size_t index, const std::vector<std::string_view> &parts, const std::string &shown);
     int32_t decode(size_t index, OutputSink *sink, const std::string &item);
-    void fail(int32_t code, const std::string &name);
+    void fail(int32_t code, size_t index);
+    std::string failureText(int32_t code, size_t index) const;
     bool mappableDestination();
     void settleQueued(const std::string &relative);
     void reportWriterFailures();
@@ -174,7 +176,7 @@ void Extraction::reportWriterFailures()
     if (!m_writers)
         return;
     for (const auto &[index, code] : m_writers->takeFailures())
-        fail(code, std::string(m_dir.name(index)));
+        fail(code, index);
 }
 
 // Writing through a memory map turns an I/O error into SIGBUS instead of a
@@ -190,11 +192,20 @@ bool Extraction::mappableDestination()
     return *m_mappable;
 }
 
-void Extraction::fail(int32_t code, const std::string &name)
+// A method this program cannot read is named, so that it is not taken for damage.
+std::string Extraction::failureText(int32_t code, size_t index) const
+{
+    const std::string name(m_dir.name(index));
+    if (code == kErrUnsupportedMethod)
+        return name + " is " + unreadableMethodText(m_dir[index].method);
+    return std::string(errorText(code)) + ": " + name;
+}
+
+void Extraction::fail(int32_t code, size_t index)
 {
     if (code == kErrCancelled)
         return;
-    m_s.error(code, std::string(errorText(code)) + ": " + name, name);
+    m_s.error(code, failureText(code, index), std::string(m_dir.name(index)));
     if (m_result == kOk)
         m_result = code;
     else if (m_result != code)
@@ -378,8 +389,6 @@ int32_t Extraction::member(size_t index)
 {
     const Entry &e = m_dir[index];
     std::string name(m_dir.name(index));
-    if (e.host() == kHostMsDos)
-        std::replace(name.begin(), name.end(), '\\', '/');
     const bool isDir = e.isDirectory(name);
     const UnzipBlock &b = m_s.block();
 
@@ -453,7 +462,7 @@ int32_t Extraction::passwordTest(const std::vector<size_t> &chosen)
         return kErrBadPassword;
     }
     if (err != kErrCancelled)
-        m_s.error(err, std::string(errorText(err)) + ": " + name, name);
+        m_s.error(err, failureText(err, target), name);
     return err;
 }
 
@@ -501,7 +510,7 @@ int32_t Extraction::run()
         if (m_s.cancelled())
             break;
         if (err != kOk)
-            fail(err, std::string(m_dir.name(i)));
+            fail(err, i);
     }
     // Members already decoded and checked are written even after a cancel.
     if (m_writers) {

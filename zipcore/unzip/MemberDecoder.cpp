@@ -7,6 +7,7 @@
 #include "zipcore/Format.h"
 #include "zipcore/PkwareCipher.h"
 #include "zipcore/unzip/MappedInflate.h"
+#include "zipcore/unzip/MethodDecoder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,7 +15,6 @@
 #include <memory>
 #include <new>
 #include <vector>
-#include <zlib.h>
 
 namespace kavo::unzip {
 
@@ -140,13 +140,13 @@ private:
 };
 
 // Output side: counts, checksums, bounds and forwards.
-class Output {
+class Output : public UnpackedOutput {
 public:
     Output(OutputSink *sink, uint64_t declared, const std::function<bool(int)> &progress)
         : m_sink(sink), m_declared(declared), m_progress(progress)
     {
     }
-    int32_t put(const uint8_t *data, size_t n)
+    int32_t put(const uint8_t *data, size_t n) override
     {
         if (n > m_declared - m_done)
             return kErrBadData; // the data would grow past its declared size
@@ -176,6 +176,42 @@ private:
     int m_lastPercent = -1;
 };
 
+// The member's stored bytes, decrypted, as the method decoders read them.
+class MemberInput : public PackedInput {
+public:
+    MemberInput(SpanInput &in, Decryptor *dec) : m_in(in), m_dec(dec), m_scratch(dec ? kChunk : 0) {}
+    bool next(const uint8_t *&p, size_t &n, int32_t &err) override
+    {
+        n = 0;
+        if (!m_in.left())
+            return true;
+        if (!m_in.next(p, n, kChunk, err))
+            return false;
+        if (m_dec) {
+            m_dec->decrypt(p, m_scratch.data(), n);
+            p = m_scratch.data();
+        }
+        return true;
+    }
+    // Encrypted data (AES) must be fed whole through the authentication
+    // code, also what follows the end of the compressed stream.
+    int32_t drain()
+    {
+        int32_t err = kOk;
+        const uint8_t *p;
+        size_t n;
+        while (m_dec && m_in.left())
+            if (!next(p, n, err))
+                return err;
+        return kOk;
+    }
+
+private:
+    SpanInput &m_in;
+    Decryptor *m_dec;
+    std::vector<uint8_t> m_scratch;
+};
+
 struct InflaterDeleter {
     void operator()(libdeflate_decompressor *d) const { libdeflate_free_decompressor(d); }
 };
@@ -184,83 +220,6 @@ libdeflate_decompressor *threadDecompressor()
 {
     thread_local std::unique_ptr<libdeflate_decompressor, InflaterDeleter> d(libdeflate_alloc_decompressor());
     return d.get();
-}
-
-int32_t copyStored(SpanInput &in, Decryptor *dec, Output &out)
-{
-    std::vector<uint8_t> scratch(dec ? kChunk : 0);
-    int32_t err = kOk;
-    while (in.left()) {
-        const uint8_t *p;
-        size_t n;
-        if (!in.next(p, n, kChunk, err))
-            return err;
-        if (dec) {
-            dec->decrypt(p, scratch.data(), n);
-            p = scratch.data();
-        }
-        if ((err = out.put(p, n)) != kOk)
-            return err;
-    }
-    return kOk;
-}
-
-int32_t inflateStreaming(SpanInput &in, Decryptor *dec, Output &out, uint64_t declared)
-{
-    z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
-        return kErrNoMemory;
-    struct Ender {
-        z_stream &z;
-        ~Ender() { inflateEnd(&z); }
-    } ender{z};
-    std::vector<uint8_t> outBuf(kChunk);
-    std::vector<uint8_t> scratch(dec ? kChunk : 0);
-    int32_t err = kOk;
-    bool ended = false;
-    while (!ended) {
-        if (z.avail_in == 0) {
-            if (!in.left())
-                return kErrBadData; // the stream stops short of its end
-            const uint8_t *p;
-            size_t n;
-            if (!in.next(p, n, kChunk, err))
-                return err;
-            if (dec) {
-                dec->decrypt(p, scratch.data(), n);
-                p = scratch.data();
-            }
-            z.next_in = const_cast<Bytef *>(p);
-            z.avail_in = static_cast<uInt>(n);
-        }
-        // Never ask for more than the declared size plus one byte: one extra
-        // byte is enough to see an overrun.
-        const uint64_t room = declared - out.done() + 1;
-        z.next_out = outBuf.data();
-        z.avail_out = static_cast<uInt>(std::min<uint64_t>(outBuf.size(), room));
-        const int rc = inflate(&z, Z_NO_FLUSH);
-        if (rc == Z_STREAM_END)
-            ended = true;
-        else if (rc != Z_OK && rc != Z_BUF_ERROR)
-            return rc == Z_MEM_ERROR ? kErrNoMemory : kErrBadData;
-        const size_t made = static_cast<size_t>(std::min<uint64_t>(outBuf.size(), room)) - z.avail_out;
-        if (made && (err = out.put(outBuf.data(), made)) != kOk)
-            return err;
-        if (rc == Z_BUF_ERROR && z.avail_in != 0 && made == 0)
-            return kErrBadData;
-    }
-    // Encrypted data (AES) must still be fed through the authentication code.
-    if (dec && in.left()) {
-        int32_t e = kOk;
-        while (in.left()) {
-            const uint8_t *p;
-            size_t n;
-            if (!in.next(p, n, kChunk, e))
-                return e;
-            dec->decrypt(p, scratch.data(), n);
-        }
-    }
-    return kOk;
 }
 
 int32_t inflateWhole(SpanInput &in, Decryptor *dec, Output &out, uint64_t declared)
@@ -300,7 +259,8 @@ int32_t decodeMember(const DecodeRequest &request)
         return kErrUnsupportedCrypt;
     if (e.rawMethod == kMethodAes && !e.aesStrength)
         return kErrUnsupportedCrypt;
-    if (e.method != kMethodStored && e.method != kMethodDeflated)
+    const MethodDecodeFn decodeMethod = methodDecoder(e.method);
+    if (!decodeMethod)
         return kErrUnsupportedMethod;
     if (e.encrypted() && !request.password)
         return kErrNeedPassword;
@@ -378,12 +338,18 @@ int32_t decodeMember(const DecodeRequest &request)
             return crc == e.crc ? kOk : kErrCrc;
         }
     }
-    if (e.method == kMethodStored) {
-        err = dataLength == e.uncompressedSize ? copyStored(in, dec.get(), out) : kErrBadData;
-    } else if (e.uncompressedSize <= kWholeMemberLimit && dataLength <= 2 * kWholeMemberLimit) {
+    if (e.method == kMethodStored && dataLength != e.uncompressedSize) {
+        err = kErrBadData;
+    } else if (e.method == kMethodDeflated && e.uncompressedSize <= kWholeMemberLimit &&
+               dataLength <= 2 * kWholeMemberLimit) {
         err = inflateWhole(in, dec.get(), out, e.uncompressedSize);
     } else {
-        err = inflateStreaming(in, dec.get(), out, e.uncompressedSize);
+        MemberInput input(in, dec.get());
+        MemberShape shape;
+        shape.declared = e.uncompressedSize;
+        err = decodeMethod(input, out, shape);
+        if (err == kOk)
+            err = input.drain();
     }
     if (err != kOk)
         return err;

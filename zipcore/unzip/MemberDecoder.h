@@ -5,12 +5,13 @@
 // AES authentication code must match, and the data must lie inside the
 // archive without overlapping the next member.
 //
-// Members up to kWholeMemberLimit bytes are inflated in one go by libdeflate
-// into one buffer. Larger ones go by libdeflate straight into their file
-// through a memory map when the sink is a plain file (MappedInflate.h) and
-// their compressed bytes, which libdeflate needs whole in memory, are at
-// most kWholeInputLimit; otherwise they stream through zlib in small pieces.
-// Either way memory stays bounded whatever the member size.
+// Deflated members up to kWholeMemberLimit bytes are inflated in one go by
+// libdeflate into one buffer. Larger ones go by libdeflate straight into
+// their file through a memory map when the sink is a plain file
+// (MappedInflate.h) and their compressed bytes, which libdeflate needs whole
+// in memory, are at most kWholeInputLimit. Everything else, every other
+// method included, streams through its method decoder (MethodDecoder.h) in
+// small pieces; either way memory stays bounded whatever the member size.
 //
 // The archive is read with pread, never through a map: another program may
 // shrink it meanwhile, and that must give an error, not SIGBUS.
