@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QShortcut>
 
 
 namespace {
@@ -71,6 +72,15 @@ void TfrmKavo::bindUnzipHandlers()
         [this](uint16_t id, uint16_t, int32_t p1, int32_t, const char *, const char *, int32_t &result) {
             UnzipFile2MessageCallback(id, p1, result);
         });
+
+    // The folder trees hide dot-folders, as the desktop's file chooser does,
+    // and Ctrl+H shows them.
+    for (TSystemTreeView *tree : {ui->SysTree1, ui->SysTree2}) {
+        tree->ShowHiddenDirs = false;
+        auto *toggle = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), tree, nullptr, nullptr,
+                                     Qt::WidgetWithChildrenShortcut);
+        connect(toggle, &QShortcut::activated, tree, Guarded([tree] { tree->ToggleHiddenDirs(); }));
+    }
 
     // Choosing the archive.
     ui->SysTree1->OnChange = [this](TSystemTreeView *, TTreeNode *node) { SysTree1Change(node); };

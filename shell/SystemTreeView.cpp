@@ -7,6 +7,7 @@
 #include "shell/ShellMenu.h"
 #include "shell/SystemListView.h"
 
+#include <QDir>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -467,6 +468,11 @@ void TSystemTreeView::SetSelection(const QString &path)
         ExpandNode(first);
     if (first->Count() == 0)
         return;
+    if (TTreeNode *node = FindNodeUnderPlace(path)) {
+        UpdateBracket updates(this);
+        setCurrentItem(node);
+        return;
+    }
     TShellItemData *data = GetNodeData(first->Child(0));
     if (!data || !data->ParentFolder)
         return;
@@ -479,6 +485,52 @@ void TSystemTreeView::SetSelection(const QString &path)
         setCurrentItem(node);
     }
     kavo::shell::FreeIdList(list);
+}
+
+// A folder under one of the root's places (Home, Desktop) is reached through
+// that place, as the user sees it, rather than from the file-system root
+// through Computer. Null when no place holds the path, or a folder on the way
+// is not shown (hidden); the file-system route then decides.
+TTreeNode *TSystemTreeView::FindNodeUnderPlace(const QString &path)
+{
+    const QString target = QDir::cleanPath(path);
+    TTreeNode *root = TopNode(0);
+    TTreeNode *place = nullptr;
+    QString placePath;
+    for (int i = 0; i < root->Count(); ++i) {
+        const QString candidate = GetNodePath(root->Child(i));
+        if (candidate.isEmpty() || candidate == QLatin1String("/") || candidate.size() <= placePath.size())
+            continue;
+        if (target == candidate || target.startsWith(candidate + '/')) {
+            place = root->Child(i);
+            placePath = candidate;
+        }
+    }
+    if (!place)
+        return nullptr;
+    TTreeNode *node = place;
+    QString walked = placePath;
+    for (const QString &part : target.mid(placePath.size()).split('/', Qt::SkipEmptyParts)) {
+        ExpandNode(node);
+        walked += '/' + part;
+        TTreeNode *next = nullptr;
+        for (int i = 0; i < node->Count() && !next; ++i)
+            if (GetNodePath(node->Child(i)) == walked)
+                next = node->Child(i);
+        if (!next)
+            return nullptr;
+        node = next;
+    }
+    return node;
+}
+
+void TSystemTreeView::ToggleHiddenDirs()
+{
+    const QString selected = GetSelection();
+    ShowHiddenDirs = !ShowHiddenDirs;
+    Reload();
+    if (!selected.isEmpty())
+        SetSelection(selected);
 }
 
 TTreeNode *TSystemTreeView::FindNodeByIdList(ConstIdList list)

@@ -93,6 +93,9 @@ public:
     bool SortAll();
     void FreeAllNodeData();
     TTreeNode *FindNodeByIdList(kavo::shell::ConstIdList list);
+    TTreeNode *FindNodeUnderPlace(const QString &path);
+    // Shows or hides the hidden folders, keeping the selection where it can.
+    void ToggleHiddenDirs();
     bool PopulateNode(kavo::shellns::ShellFolder *folder, TTreeNode *node);
 
     virtual void DeleteNode(TTreeNode *node);

@@ -238,3 +238,39 @@ TEST_F(FormTest, AcceleratorsAreUniqueOnEveryPage)
                 claim(tabs->tabText(t));
     }
 }
+
+// The folder trees hide dot-folders until Ctrl+H, and reach a folder under
+// the home folder through Home, not from the file-system root.
+TEST_F(KeyboardTest, TreesHideDotFoldersAndGoThroughHome)
+{
+    const QString home = QDir::homePath();
+    QDir().mkpath(home + "/.secret");
+    QDir().mkpath(home + "/work/zips");
+    toGetZip();
+    TSystemTreeView *tree = ui().SysTree1;
+    tree->SetSelection(home + "/work/zips");
+    TTreeNode *node = tree->Selected();
+    ASSERT_TRUE(node);
+    EXPECT_EQ(tree->GetNodePath(node), home + "/work/zips");
+    TTreeNode *homeNode = node->Parent() ? node->Parent()->Parent() : nullptr;
+    ASSERT_TRUE(homeNode);
+    EXPECT_EQ(tree->GetNodePath(homeNode), home);
+    EXPECT_EQ(homeNode->Parent(), tree->TopNode(0)) << "reached through Computer instead of Home";
+
+    auto childNames = [&](TTreeNode *parent) {
+        QStringList names;
+        for (int i = 0; i < parent->Count(); ++i)
+            names << parent->Child(i)->text(0);
+        return names;
+    };
+    EXPECT_FALSE(childNames(homeNode).contains(".secret"));
+    FocusOn(tree);
+    PressKey(Qt::Key_H, Qt::ControlModifier);
+    TTreeNode *shown = tree->Selected();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(tree->GetNodePath(shown), home + "/work/zips") << "the selection stays";
+    tree->SetSelection(home);
+    ASSERT_TRUE(tree->Selected());
+    tree->ExpandNode(tree->Selected());
+    EXPECT_TRUE(childNames(tree->Selected()).contains(".secret"));
+}
