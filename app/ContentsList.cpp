@@ -117,8 +117,10 @@ void TfrmKavo::ListZipContents(int count, QTreeWidget *view)
         // Whatever the reading throws, the rows read so far join the view.
         const auto showRows = qScopeGuard([&] {
             view->addTopLevelItems(rows);
-            view->resizeColumnToContents(0);
-            view->resizeColumnToContents(6);
+            // Columns as wide as their texts: this desktop's fonts are wider
+            // than fixed widths assumed.
+            for (int column = 0; column < view->columnCount(); ++column)
+                view->resizeColumnToContents(column);
             view->setUpdatesEnabled(true);
             Screen::SetCursor(crDefault);
         });
@@ -158,7 +160,8 @@ void TfrmKavo::ListZipContents(int count, QTreeWidget *view)
             row->setCheckState(0, Qt::Checked);
             row->setIcon(0, kavo::shellns::SystemIcon(type.IconIndex));
             row->setText(1, type.TypeName);
-            row->setText(2, QString::fromUtf8(info.dateTime, qstrnlen(info.dateTime, sizeof info.dateTime)));
+            row->setText(2, FormatMemberDateTime(
+                                QString::fromLatin1(info.dateTime, qstrnlen(info.dateTime, sizeof info.dateTime))));
             row->setText(3, sizeText(info.uncompressedSizeFull()));
             row->setText(4, sizeText(info.compressedSizeFull()));
             row->setText(5, ratioText(info.uncompressedSizeFull(), info.compressedSizeFull()));

@@ -50,6 +50,8 @@ void TfrmKavo::ListZipFiles(const QString &folder)
     {
         const auto showRows = qScopeGuard([&] {
             view->addTopLevelItems(batch);
+            for (int column = 0; column < view->columnCount(); ++column)
+                view->resizeColumnToContents(column);
             view->setUpdatesEnabled(true);
         });
         // Hidden files count; folders whose names end in ".zip" do not.

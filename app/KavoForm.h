@@ -89,6 +89,7 @@ public:
     // Start-up steps, in the order FormCreate runs them.
     void FormCreate();
     void LoadSettings();
+    void LoadWindowSize();
     void PrepareTempDir();
     void CheckZipAssociation();
     void LoadStayOnTopSetting();
@@ -278,6 +279,7 @@ private:
     bool FormCloseQuery();
     void setDefaultNext(bool isDefault);
     void closeIfAsked();
+    void followEdges();
     void SetTopMost(bool topMost);
 
     std::unique_ptr<Ui::KavoForm> ui;

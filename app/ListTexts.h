@@ -6,18 +6,27 @@
 
 namespace Kavo {
 
-// Short date, then the time with seconds: the lists' "Modified" column.
+// The locale's short date and time, the same in every list's "Modified"
+// column, with the year in full: a two-digit year would read back in the
+// wrong century.
 inline QString ListDateTimeFormat()
 {
-    const QLocale locale;
-    QString time = locale.timeFormat(QLocale::LongFormat);
-    time.remove(QLatin1Char('t'));  // no zone name: it cannot be read back
-    return locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time.trimmed();
+    QString format = QLocale().dateTimeFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
 }
 
 inline QString FormatListDateTime(const QDateTime &value)
 {
     return QLocale().toString(value.toLocalTime(), ListDateTimeFormat());
+}
+
+// The engine's member time, "YYYY-MM-DD hh:mm" local time, as the lists write it.
+inline QString FormatMemberDateTime(const QString &engineText)
+{
+    const QDateTime value = QDateTime::fromString(engineText, QStringLiteral("yyyy-MM-dd hh:mm"));
+    return value.isValid() ? FormatListDateTime(value) : engineText;
 }
 
 // The locale that writes sizes "#,##0"; a list that writes many sizes makes

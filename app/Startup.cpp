@@ -7,6 +7,7 @@
 #include "shell/SystemListView.h"  // ahead of the form: the tree view keeps a QPointer to it
 #include "ui_KavoForm.h"
 
+#include "framework/Anchors.h"
 #include "framework/Application.h"
 #include "framework/ButtonRoles.h"
 #include "framework/ControlEvents.h"
@@ -33,14 +34,18 @@ static void initResources() { Q_INIT_RESOURCE(resources); }
 
 TfrmKavo::TfrmKavo(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+                          | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
       ui(std::make_unique<Ui::KavoForm>())
 {
     initResources();
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmKavo"));
     setWindowTitle(Texts::WindowTitle);
-    setFixedSize(size());
+    // The pages were laid out for this size: it is the least, and the user
+    // may make the window larger (fonts here are wider than they assumed).
+    setMinimumSize(size());
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    followEdges();
     m_book = new TNotebook(ui->KavoBook, this);
     ui->KavoBook->setCurrentIndex(0);
     m_roles = new TButtonRoles(this);
@@ -140,6 +145,7 @@ void TfrmKavo::FormCreate()
     Application().OnHelp = [](int command, int data) { return THelpWindow::Command(command, data); };
     try {
         LoadSettings();
+        LoadWindowSize();
         PrepareTempDir();
         CheckZipAssociation();
         AboutReturnPage.reset();
@@ -341,5 +347,41 @@ void TfrmKavo::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    WriteSetting("WindowSize", QStringLiteral("%1x%2").arg(width()).arg(height()));
     event->accept();
+}
+
+// Every container the pages place controls in by hand follows the window.
+void TfrmKavo::followEdges()
+{
+    constexpr Qt::Edges all = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge;
+    TAnchors::FollowEdges(this)
+        ->Follow(ui->KavoBook, all)
+        ->Follow(ui->PicHolder, Qt::LeftEdge | Qt::TopEdge)
+        ->Follow(ui->PnlButtons, Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge);
+    // Back and Next stay beside Cancel.
+    TAnchors::FollowEdges(ui->PnlButtons)
+        ->Follow(ui->btnBack, Qt::RightEdge | Qt::BottomEdge)
+        ->Follow(ui->btnNext, Qt::RightEdge | Qt::BottomEdge);
+    // The pages take the notebook's size only once it is laid out; their
+    // controls follow from that size. (The option tabs hold small controls
+    // at their top, which have nothing to follow.)
+    for (int i = 0; i < ui->KavoBook->count(); ++i) {
+        ui->KavoBook->widget(i)->setGeometry(ui->KavoBook->contentsRect());
+        TAnchors::FollowEdges(ui->KavoBook->widget(i));
+    }
+    for (QWidget *panel : {static_cast<QWidget *>(ui->pnlPassword), static_cast<QWidget *>(ui->pnlZipInfo)})
+        TAnchors::FollowEdges(panel);
+}
+
+// The size the user left the window at, never below the least.
+void TfrmKavo::LoadWindowSize()
+{
+    const QStringList parts = ReadSetting("WindowSize").split('x');
+    if (parts.size() != 2)
+        return;
+    bool okWidth = false, okHeight = false;
+    const int w = parts[0].toInt(&okWidth), h = parts[1].toInt(&okHeight);
+    if (okWidth && okHeight)
+        resize(std::max(w, minimumWidth()), std::max(h, minimumHeight()));
 }

@@ -84,3 +84,37 @@ TEST_F(FormTest, UnzipPathScreenshots)
     ASSERT_EQ(page(), "SetupFound");
     take("SetupFound");
 }
+
+// The lists with long names and dates, at the least window size and at a
+// larger one the user made: nothing cut where there is room.
+TEST_F(FormTest, ListScreenshotsAtTwoSizes)
+{
+    const QString folder = screenshotFolder();
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set KAVO_SCREENSHOT_DIR to take the pictures";
+    const kavo::test::TempDir tmp;
+    const QString archive =
+        QString::fromStdString(tmp.str()) + "/Quarterly reports of the northern region with appendices.zip";
+    makeInfoZip(QString::fromStdString(tmp.str()) + "/src", archive,
+                {{"reports/2024/first quarter/summary of the sales figures for every branch.ods", "x"},
+                 {"reports/2024/second quarter/letter to the shareholders about the new warehouse.odt", "y"},
+                 {"a very long file name that keeps going well past any column width.txt", QByteArray(9000, 'z')},
+                 {"short.txt", "s"}});
+    ui().UnzipOption->setChecked(true);
+    form().InitialZipFolder = QFileInfo(archive).absolutePath() + '/';
+    go("Startup");
+    form().btnNextClick();
+    ui().ListView1->setCurrentItem(ui().ListView1->topLevelItem(0));
+    QTest::qWait(100);
+    form().grab().save(folder + "/lists-1-GetZip-least.png");
+    form().btnNextClick();
+    ASSERT_EQ(page(), "ZipContents");
+    QTest::qWait(100);
+    form().grab().save(folder + "/lists-2-ZipContents-least.png");
+    form().resize(1100, 640);
+    QTest::qWait(200);
+    form().grab().save(folder + "/lists-3-ZipContents-larger.png");
+    form().btnBackClick();
+    QTest::qWait(200);
+    form().grab().save(folder + "/lists-4-GetZip-larger.png");
+}
