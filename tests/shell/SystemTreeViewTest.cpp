@@ -7,6 +7,7 @@
 #include "tests/common/TempDir.h"
 #include "tests/shell/ShellTestUtil.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <algorithm>
@@ -163,19 +164,27 @@ TEST_F(TreeTest, SetSelectionOfAPathNotInTheTreeSelectsTheFirstNode)
     EXPECT_EQ(tree->Selected(), top());
 }
 
-TEST_F(TreeTest, DesktopTreeSelectsAPathThroughComputer)
+// A path under the home folder goes through Home, any other through Computer.
+TEST_F(TreeTest, DesktopTreeSelectsAPathThroughHomeOrComputer)
 {
     makeTree(rfDesktop);
     EXPECT_EQ(top()->Text(), "Desktop");
     EXPECT_EQ(childTexts(top()), (QStringList{"Home", "Desktop", "Computer", "Trash"}));
+    auto placeOf = [&](TTreeNode *node) {
+        while (node->Parent() && node->Parent()->Parent())
+            node = node->Parent();
+        return node->Text();
+    };
+    const bool underHome = q(root).startsWith(QDir::homePath() + '/');
     tree->SetSelection(q(root / "alpha/a1"));
     ASSERT_NE(tree->Selected(), nullptr);
     EXPECT_EQ(tree->Selected()->Text(), "a1");
     EXPECT_EQ(tree->GetSelection(), q(root / "alpha/a1"));
-    TTreeNode *node = tree->Selected();
-    while (node->Parent() && node->Parent()->Parent())
-        node = node->Parent();
-    EXPECT_EQ(node->Text(), "Computer");
+    EXPECT_EQ(placeOf(tree->Selected()), underHome ? "Home" : "Computer");
+    tree->SetSelection("/usr/share");
+    ASSERT_NE(tree->Selected(), nullptr);
+    EXPECT_EQ(tree->GetSelection(), "/usr/share");
+    EXPECT_EQ(placeOf(tree->Selected()), "Computer");
 
     // Virtual items: no path and no watcher.
     TTreeNode *computer = childNamed(top(), "Computer");
