@@ -1,5 +1,7 @@
 #include "zipcore/MappedFile.h"
 
+#include "platform/core/UniqueFd.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -35,15 +37,14 @@ bool fileIdentity(const std::string &path, FileIdentity &id)
 
 std::unique_ptr<MappedFile> MappedFile::open(const std::string &path, int &err)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const kavo::platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         err = errno;
         return nullptr;
     }
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         err = S_ISDIR(st.st_mode) ? EISDIR : (errno ? errno : EINVAL);
-        ::close(fd);
         return nullptr;
     }
     std::unique_ptr<MappedFile> file(new MappedFile);
@@ -51,15 +52,13 @@ std::unique_ptr<MappedFile> MappedFile::open(const std::string &path, int &err)
     file->m_size = static_cast<uint64_t>(st.st_size);
     file->m_path = path;
     if (file->m_size > 0) {
-        void *p = mmap(nullptr, file->m_size, PROT_READ, MAP_PRIVATE, fd, 0);
+        void *p = mmap(nullptr, file->m_size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
         if (p == MAP_FAILED) {
             err = errno;
-            ::close(fd);
             return nullptr;
         }
         file->m_data = static_cast<const uint8_t *>(p);
     }
-    ::close(fd);
     return file;
 }
 

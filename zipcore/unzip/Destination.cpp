@@ -80,27 +80,19 @@ bool linkStaysInside(const std::vector<std::string_view> &linkFolder, std::strin
     return true;
 }
 
-Destination::~Destination()
-{
-    for (auto &f : m_folders)
-        close(f.second);
-    if (m_rootFd >= 0)
-        close(m_rootFd);
-}
-
 int32_t Destination::open(const std::string &root)
 {
     m_root = root.empty() ? std::string(".") : root;
-    m_rootFd = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_rootFd < 0 && errno == ENOENT && makePath(m_root))
-        m_rootFd = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return m_rootFd >= 0 ? kOk : kErrNoDestination;
+    m_rootFd.reset(::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!m_rootFd && errno == ENOENT && makePath(m_root))
+        m_rootFd.reset(::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return m_rootFd ? kOk : kErrNoDestination;
 }
 
 int32_t Destination::folder(const std::vector<std::string_view> &parts, size_t count, int &fd)
 {
     if (count == 0) {
-        fd = m_rootFd;
+        fd = m_rootFd.get();
         return kOk;
     }
     std::string key;
@@ -110,7 +102,7 @@ int32_t Destination::folder(const std::vector<std::string_view> &parts, size_t c
         key.append(parts[k]);
     }
     if (auto it = m_folders.find(key); it != m_folders.end()) {
-        fd = it->second;
+        fd = it->second.get();
         return kOk;
     }
     int parent = -1;
@@ -126,13 +118,9 @@ int32_t Destination::folder(const std::vector<std::string_view> &parts, size_t c
     }
     if (child < 0)
         return (errno == ELOOP || errno == ENOTDIR) ? kErrUnsafeName : kErrWrite;
-    if (m_folders.size() >= kMaxOpenFolders) {
-        // Keep descriptors bounded; parents are reopened when needed.
-        for (auto &f : m_folders)
-            close(f.second);
-        m_folders.clear();
-    }
-    m_folders.emplace(std::move(key), child);
+    if (m_folders.size() >= kMaxOpenFolders)
+        m_folders.clear(); // keep descriptors bounded; parents are reopened when needed
+    m_folders.emplace(std::move(key), kavo::platform::UniqueFd(child));
     fd = child;
     return kOk;
 }

@@ -144,7 +144,7 @@ private:
     // Batches of many members write their small files on worker threads.
     std::unique_ptr<FileWriters> m_writers;
     std::unordered_set<std::string> m_queued; // files handed to the writers
-    std::shared_ptr<const FolderHandle> m_queuedFolder; // of the last file handed over
+    std::shared_ptr<const kavo::platform::UniqueFd> m_queuedFolder; // of the last file handed over
     std::string m_queuedFolderPath;
 };
 
@@ -311,7 +311,7 @@ int32_t Extraction::writeFile(size_t index, const std::vector<std::string_view> 
             const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
             if (own < 0)
                 return kErrWrite;
-            m_queuedFolder = std::make_shared<const FolderHandle>(own);
+            m_queuedFolder = std::make_shared<const kavo::platform::UniqueFd>(own);
             m_queuedFolderPath.assign(folder);
         }
         FileJob job;

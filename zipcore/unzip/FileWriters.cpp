@@ -21,12 +21,6 @@ constexpr size_t kMaxQueuedBytes = 8u << 20;
 constexpr size_t kMaxQueuedJobs = 16384;
 } // namespace
 
-FolderHandle::~FolderHandle()
-{
-    if (m_fd >= 0)
-        close(m_fd);
-}
-
 std::string temporaryName()
 {
     static std::atomic<unsigned> counter{0};
@@ -133,7 +127,7 @@ void FileWriters::run(Lane &lane)
         lane.jobs.pop_front();
         lane.busy = true;
         lock.unlock();
-        const int32_t err = writeWholeFile(job.folder->fd(), job.name, job.data.data(), job.data.size(), job.mode,
+        const int32_t err = writeWholeFile(job.folder->get(), job.name, job.data.data(), job.data.size(), job.mode,
                                            job.mtime);
         const size_t size = job.data.size();
         job = FileJob{}; // lets go of the folder outside the lock

@@ -1,6 +1,7 @@
 // The temporary-file sink of new archives (see ArchiveSink.h).
 #include "zipcore/write/ArchiveSink.h"
 
+#include "platform/core/PathUtil.h"
 #include "zipcore/write/WriteErrors.h"
 
 #include <fcntl.h>
@@ -15,6 +16,9 @@
 namespace kavo::zipwrite {
 
 using namespace kavo::engine;
+using kavo::platform::FolderOf;
+using kavo::platform::NameOf;
+using kavo::platform::UniqueFd;
 
 namespace {
 
@@ -37,14 +41,6 @@ bool writeAll(int fd, const uint8_t *data, size_t n)
     return true;
 }
 
-std::string folderOf(const std::string &path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 } // namespace
 
 void ArchiveSink::setErrorFromErrno(int err)
@@ -59,13 +55,11 @@ FileSink::~FileSink() { abandon(); }
 bool FileSink::open(const std::string &target)
 {
     m_target = target;
-    std::string folder = folderOf(target);
-    std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
-    std::string pattern = folder + "/." + base + ".kvz-XXXXXX";
+    std::string pattern = FolderOf(target) + "/." + NameOf(target) + ".kvz-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    m_fd = mkostemp(name.data(), O_CLOEXEC);
-    if (m_fd < 0) {
+    m_fd.reset(mkostemp(name.data(), O_CLOEXEC));
+    if (!m_fd) {
         setErrorFromErrno(errno);
         return false;
     }
@@ -79,7 +73,7 @@ bool FileSink::open(const std::string &target)
         umask(mask);
         mode = 0666 & ~mask;
     }
-    fchmod(m_fd, mode);
+    fchmod(m_fd.get(), mode);
     m_buffer.reserve(kBufferSize);
     return true;
 }
@@ -88,7 +82,7 @@ bool FileSink::flush()
 {
     if (m_buffer.empty())
         return true;
-    if (!writeAll(m_fd, m_buffer.data(), m_buffer.size())) {
+    if (!writeAll(m_fd.get(), m_buffer.data(), m_buffer.size())) {
         setErrorFromErrno(errno);
         return false;
     }
@@ -98,7 +92,7 @@ bool FileSink::flush()
 
 bool FileSink::write(const uint8_t *data, size_t n)
 {
-    if (m_error || m_fd < 0)
+    if (m_error || !m_fd)
         return false;
     m_offset += n;
     if (m_buffer.size() + n <= kBufferSize) {
@@ -108,7 +102,7 @@ bool FileSink::write(const uint8_t *data, size_t n)
     if (!flush())
         return false;
     if (n >= kBufferSize / 2) {
-        if (!writeAll(m_fd, data, n)) {
+        if (!writeAll(m_fd.get(), data, n)) {
             setErrorFromErrno(errno);
             return false;
         }
@@ -120,12 +114,12 @@ bool FileSink::write(const uint8_t *data, size_t n)
 
 bool FileSink::copyFrom(int fd, uint64_t offset, uint64_t length)
 {
-    if (m_error || m_fd < 0 || !flush())
+    if (m_error || !m_fd || !flush())
         return false;
     loff_t in = loff_t(offset);
     uint64_t left = length;
     while (left) {
-        ssize_t n = copy_file_range(fd, &in, m_fd, nullptr, size_t(std::min<uint64_t>(left, 1u << 30)), 0);
+        ssize_t n = copy_file_range(fd, &in, m_fd.get(), nullptr, size_t(std::min<uint64_t>(left, 1u << 30)), 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
@@ -138,7 +132,7 @@ bool FileSink::copyFrom(int fd, uint64_t offset, uint64_t length)
                     m_error = kErrOpenArchive;
                     return false;
                 }
-                if (!writeAll(m_fd, buf.data(), size_t(r))) {
+                if (!writeAll(m_fd.get(), buf.data(), size_t(r))) {
                     setErrorFromErrno(errno);
                     return false;
                 }
@@ -163,9 +157,9 @@ bool FileSink::copyFrom(int fd, uint64_t offset, uint64_t length)
 
 bool FileSink::truncateTo(uint64_t offset)
 {
-    if (m_fd < 0 || !flush())
+    if (!m_fd || !flush())
         return false;
-    if (ftruncate(m_fd, off_t(offset)) != 0 || lseek(m_fd, off_t(offset), SEEK_SET) < 0) {
+    if (ftruncate(m_fd.get(), off_t(offset)) != 0 || lseek(m_fd.get(), off_t(offset), SEEK_SET) < 0) {
         setErrorFromErrno(errno);
         return false;
     }
@@ -175,39 +169,32 @@ bool FileSink::truncateTo(uint64_t offset)
 
 bool FileSink::commit()
 {
-    if (m_error || m_fd < 0)
+    if (m_error || !m_fd)
         return false;
     if (!flush())
         return false;
-    if (fsync(m_fd) != 0) {
+    if (fsync(m_fd.get()) != 0) {
         setErrorFromErrno(errno);
         return false;
     }
-    if (close(m_fd) != 0) {
-        m_fd = -1;
-        setErrorFromErrno(errno);
+    if (int err = m_fd.close()) {
+        setErrorFromErrno(err);
         return false;
     }
-    m_fd = -1;
     if (rename(m_temp.c_str(), m_target.c_str()) != 0) {
         setErrorFromErrno(errno);
         return false;
     }
     m_temp.clear();
-    int dir = ::open(folderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir); // the rename itself must survive a crash too
-        close(dir);
-    }
+    UniqueFd dir(::open(FolderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir)
+        fsync(dir.get()); // the rename itself must survive a crash too
     return true;
 }
 
 void FileSink::abandon()
 {
-    if (m_fd >= 0) {
-        close(m_fd);
-        m_fd = -1;
-    }
+    m_fd.reset();
     if (!m_temp.empty()) {
         unlink(m_temp.c_str());
         m_temp.clear();

@@ -6,6 +6,8 @@
 // it was until the new one is complete. SpanSink (SpanSink.h) writes a
 // multi-disk set on removable volumes.
 
+#include "platform/core/UniqueFd.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -66,7 +68,7 @@ private:
 
     std::string m_target;
     std::string m_temp;
-    int m_fd = -1;
+    kavo::platform::UniqueFd m_fd;
     uint64_t m_offset = 0;
     std::vector<uint8_t> m_buffer;
 };

@@ -2,6 +2,7 @@
 #include "zipcore/write/CompressPipeline.h"
 
 #include "engine/EngineContract.h"
+#include "platform/core/UniqueFd.h"
 #include "zipcore/write/Deflaters.h"
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 namespace kavo::zipwrite {
 
 using namespace kavo::engine;
+using kavo::platform::UniqueFd;
 
 namespace {
 
@@ -33,22 +35,6 @@ bool readExactly(int fd, uint8_t *out, size_t n, uint64_t offset)
     }
     return true;
 }
-
-class FileHandle {
-public:
-    explicit FileHandle(const std::string &path) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~FileHandle()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    FileHandle(const FileHandle &) = delete;
-    FileHandle &operator=(const FileHandle &) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 } // namespace
 
@@ -85,8 +71,8 @@ CompressPipeline::CompressPipeline(const std::vector<SourceFile> &sources, const
         plan.chunks = size_t((f.size + kChunkSize - 1) / kChunkSize);
         plan.store = level == 0;
         if (!plan.store) {
-            FileHandle file(f.path);
-            plan.store = file.fd() >= 0 && fileLooksIncompressible(file.fd(), f.size, sampler);
+            UniqueFd file(open(f.path.c_str(), O_RDONLY | O_CLOEXEC));
+            plan.store = file && fileLooksIncompressible(file.get(), f.size, sampler);
         }
         for (size_t c = 0; c < plan.chunks; ++c) {
             CompressJob job;
@@ -185,14 +171,14 @@ CompressResult CompressPipeline::runJob(const CompressJob &job, WholeDeflater &w
     CompressResult r;
     r.inputLength = job.length;
     const SourceFile &f = m_sources[job.member];
-    FileHandle file(f.path);
-    if (file.fd() < 0) {
+    UniqueFd file(open(f.path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) {
         r.error = kErrReadSource;
         return r;
     }
     if (job.whole) {
         ByteBuffer input(job.length);
-        if (!readExactly(file.fd(), input.data(), job.length, 0)) {
+        if (!readExactly(file.get(), input.data(), job.length, 0)) {
             r.error = kErrReadSource;
             return r;
         }
@@ -212,7 +198,7 @@ CompressResult CompressPipeline::runJob(const CompressJob &job, WholeDeflater &w
     }
     size_t dictionary = job.store ? 0 : size_t(std::min<uint64_t>(kDictionarySize, job.offset));
     ByteBuffer input(dictionary + job.length);
-    if (!readExactly(file.fd(), input.data(), input.size(), job.offset - dictionary)) {
+    if (!readExactly(file.get(), input.data(), input.size(), job.offset - dictionary)) {
         r.error = kErrReadSource;
         return r;
     }

@@ -2,8 +2,10 @@
 #include "zipcore/write/ExistingArchive.h"
 
 #include "engine/EngineContract.h"
+#include "zipcore/ByteOrder.h"
 #include "zipcore/CentralDirectory.h"
 #include "zipcore/DiskSet.h"
+#include "zipcore/Extras.h"
 #include "zipcore/Format.h"
 #include "zipcore/MappedFile.h"
 
@@ -16,6 +18,7 @@
 namespace kavo::zipwrite {
 
 using namespace kavo::engine;
+using namespace kavo::zip;
 
 namespace {
 
@@ -26,23 +29,19 @@ bool localHasZip64(const uint8_t *data, uint64_t size, uint64_t at)
     if (at + kavo::zip::kLocalHeaderSize > size)
         return false;
     const uint8_t *h = data + at;
-    uint64_t nameLen = get16(h + kavo::zip::lfh::kNameLength);
-    uint64_t extraLen = get16(h + kavo::zip::lfh::kExtraLength);
+    uint64_t nameLen = load16(h + kavo::zip::lfh::kNameLength);
+    uint64_t extraLen = load16(h + kavo::zip::lfh::kExtraLength);
     if (at + kavo::zip::kLocalHeaderSize + nameLen + extraLen > size)
         return false;
-    std::string extra(reinterpret_cast<const char *>(h + kavo::zip::kLocalHeaderSize + nameLen), extraLen);
-    return stripExtraField(extra, kExtraZip64).size() != extra.size();
+    std::string_view extra(reinterpret_cast<const char *>(h + kavo::zip::kLocalHeaderSize + nameLen), extraLen);
+    return withoutExtra(extra, kExtraZip64).size() != extra.size();
 }
 
 } // namespace
 
 ExistingArchive::ExistingArchive() = default;
 
-ExistingArchive::~ExistingArchive()
-{
-    if (m_fd >= 0)
-        close(m_fd);
-}
+ExistingArchive::~ExistingArchive() = default;
 
 int32_t ExistingArchive::open(const std::string &path)
 {
@@ -50,16 +49,16 @@ int32_t ExistingArchive::open(const std::string &path)
     std::unique_ptr<kavo::zip::MappedFile> map = kavo::zip::MappedFile::open(path, err);
     if (!map)
         return kErrOpenArchive;
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    m_fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st;
-    if (m_fd < 0 || fstat(m_fd, &st) != 0 || st.st_ino != map->identity().inode ||
+    if (!m_fd || fstat(m_fd.get(), &st) != 0 || st.st_ino != map->identity().inode ||
         uint64_t(st.st_size) != map->size())
         return kErrOpenArchive;
 
     kavo::zip::EndRecord end;
     int32_t rc = kavo::zip::findEndRecord(*map, end);
     // The first disk of a set has no end record of its own.
-    if (rc == kErrNotZip && map->size() >= 4 && get32(map->data()) == kSigSpanned)
+    if (rc == kErrNotZip && map->size() >= 4 && load32(map->data()) == kSpanningSig)
         return kErrSpanned;
     if (rc != kOk)
         return rc;
@@ -80,9 +79,9 @@ int32_t ExistingArchive::open(const std::string &path)
     for (size_t i = 0; i < cd->size(); ++i) {
         const kavo::zip::Entry &e = (*cd)[i];
         const uint8_t *r = cd->record(i);
-        uint16_t nameLen = get16(r + kavo::zip::cdh::kNameLength);
-        uint16_t extraLen = get16(r + kavo::zip::cdh::kExtraLength);
-        uint16_t commentLen = get16(r + kavo::zip::cdh::kCommentLength);
+        uint16_t nameLen = load16(r + kavo::zip::cdh::kNameLength);
+        uint16_t extraLen = load16(r + kavo::zip::cdh::kExtraLength);
+        uint16_t commentLen = load16(r + kavo::zip::cdh::kCommentLength);
         const char *text = reinterpret_cast<const char *>(r + kavo::zip::kCentralHeaderSize);
 
         ExistingMember m;
@@ -100,7 +99,7 @@ int32_t ExistingArchive::open(const std::string &path)
         c.externalAttr = e.externalAttr;
         c.localOffset = e.localOffset;
         c.name.assign(text, nameLen);
-        c.extra = stripExtraField(std::string(text + nameLen, extraLen), kExtraZip64);
+        c.extra = withoutExtra(std::string_view(text + nameLen, extraLen), kExtraZip64);
         c.comment.assign(text + nameLen + extraLen, commentLen);
         m.name = std::string(cd->name(i));
         m.mtime = e.mtime;
@@ -113,12 +112,12 @@ int32_t ExistingArchive::open(const std::string &path)
         uint64_t endOfData = dataOffset + e.compressedSize;
         if (endOfData < dataOffset || endOfData > size)
             return kErrBadCentralDir;
-        if (e.flags & kFlagDescriptor) {
+        if (e.flags & kFlagDataDescriptor) {
             // The descriptor's signature is optional; its sizes are 8 bytes
             // each for a ZIP64 member.
             bool wide = e.zip64 || localHasZip64(data, size, e.localOffset);
             uint64_t len = wide ? 20 : 12;
-            if (endOfData + 4 <= size && get32(data + endOfData) == kSigDescriptor)
+            if (endOfData + 4 <= size && load32(data + endOfData) == kDataDescriptorSig)
                 len += 4;
             endOfData = std::min(endOfData + len, size);
         }

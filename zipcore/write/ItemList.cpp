@@ -2,6 +2,7 @@
 #include "zipcore/write/ItemList.h"
 
 #include "engine/EngineContract.h"
+#include "platform/core/PathUtil.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 namespace kavo::zipwrite {
 
 using namespace kavo::engine;
+namespace plat = kavo::platform;
 
 std::vector<std::string> splitItemList(const char *list)
 {
@@ -114,13 +116,12 @@ public:
     {
         std::string item = std::filesystem::absolute(rawItem).lexically_normal().generic_string();
         std::string folder, pattern;
-        size_t slash = item.rfind('/');
-        std::string last = item.substr(slash + 1);
+        std::string last = plat::NameOf(item);
         if (last == "*.*" || last == "*" || last.empty()) {
-            folder = item.substr(0, slash);
+            folder = plat::FolderOf(item);
             pattern.clear();
         } else if (hasWildcards(last)) {
-            folder = item.substr(0, slash);
+            folder = plat::FolderOf(item);
             pattern = last;
         } else {
             SourceFile f;
@@ -164,7 +165,7 @@ private:
     {
         std::string name;
         if (m_options.noDirectoryNames)
-            name = f.path.substr(f.path.rfind('/') + 1);
+            name = plat::NameOf(f.path);
         else
             name = memberNameOfPath(f.path);
         if (f.directory)

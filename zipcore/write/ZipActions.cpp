@@ -7,7 +7,10 @@
 // was. A cancelled creation keeps the members finished so far.
 #include "zipcore/write/ZipActions.h"
 
+#include "platform/core/PathUtil.h"
 #include "platform/core/Volumes.h"
+#include "zipcore/ByteOrder.h"
+#include "zipcore/Format.h"
 #include "zipcore/write/ArchiveWriter.h"
 #include "zipcore/write/CompressPipeline.h"
 #include "zipcore/write/ExistingArchive.h"
@@ -33,14 +36,6 @@ struct Op {
     bool copy = false;   // a member of the old archive, else a new source
     size_t index = 0;    // into the old members or the sources
 };
-
-std::string folderOf(const std::string &path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 bool isDirectory(const std::string &path)
 {
@@ -229,8 +224,8 @@ int32_t checkArchiveName(ZipSession &s, bool folderMayFollow = false)
     const std::string &zip = s.request().zipFile;
     if (zip.empty())
         return s.fail(kErrNoArchiveName, "No archive was named");
-    if (!folderMayFollow && !isDirectory(folderOf(absolute(zip))))
-        return s.fail(kErrNoDestination, "The archive's folder does not exist", folderOf(absolute(zip)));
+    if (!folderMayFollow && !isDirectory(kavo::platform::FolderOf(absolute(zip))))
+        return s.fail(kErrNoDestination, "The archive's folder does not exist", kavo::platform::FolderOf(absolute(zip)));
     return kOk;
 }
 
@@ -273,7 +268,7 @@ bool isLaterDisk(const std::string &path)
     unsigned char sig[4] = {};
     size_t n = fread(sig, 1, 4, f);
     fclose(f);
-    return !(n == 4 && get32(sig) == kSigSpanned);
+    return !(n == 4 && kavo::zip::load32(sig) == kavo::zip::kSpanningSig);
 }
 
 // Before a set is written over a disk that holds a later disk of a set of the
