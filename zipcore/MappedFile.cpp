@@ -37,7 +37,8 @@ bool fileIdentity(const std::string &path, FileIdentity &id)
 
 std::unique_ptr<MappedFile> MappedFile::open(const std::string &path, int &err)
 {
-    const kavo::platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking: a FIFO of the archive's name must not hang the open.
+    const kavo::platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd) {
         err = errno;
         return nullptr;

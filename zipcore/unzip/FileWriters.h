@@ -29,9 +29,9 @@ namespace kavo::unzip {
 std::string temporaryName();
 mode_t currentUmask();
 
-// Writes data under a temporary name in the folder, sets mode and time, and
-// renames it to `name`. Returns an EngineError (kOk or kErrWrite); nothing is
-// left behind on failure.
+// Writes data to a file that takes the name `name` in the folder only when it
+// is complete, with mode and time. Returns an EngineError (kOk or kErrWrite);
+// nothing is left behind on failure or when the process dies.
 int32_t writeWholeFile(int folderFd, const std::string &name, const uint8_t *data, size_t size, mode_t mode,
                        int64_t mtime);
 

@@ -18,7 +18,6 @@ namespace kavo::zipwrite {
 using namespace kavo::engine;
 using kavo::platform::FolderOf;
 using kavo::platform::NameOf;
-using kavo::platform::UniqueFd;
 
 namespace {
 
@@ -55,15 +54,11 @@ FileSink::~FileSink() { abandon(); }
 bool FileSink::open(const std::string &target)
 {
     m_target = target;
-    std::string pattern = FolderOf(target) + "/." + NameOf(target) + ".kvz-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    m_fd.reset(mkostemp(name.data(), O_CLOEXEC));
-    if (!m_fd) {
+    m_folder.reset(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!m_folder) {
         setErrorFromErrno(errno);
         return false;
     }
-    m_temp = name.data();
     struct stat st;
     mode_t mode;
     if (stat(target.c_str(), &st) == 0) {
@@ -73,7 +68,11 @@ bool FileSink::open(const std::string &target)
         umask(mask);
         mode = 0666 & ~mask;
     }
-    fchmod(m_fd.get(), mode);
+    if (int err = m_file.create(m_folder.get(), NameOf(target), mode)) {
+        setErrorFromErrno(err);
+        return false;
+    }
+    fchmod(m_file.fd(), mode); // the umask must not narrow the old archive's permissions
     m_buffer.reserve(kBufferSize);
     return true;
 }
@@ -82,7 +81,7 @@ bool FileSink::flush()
 {
     if (m_buffer.empty())
         return true;
-    if (!writeAll(m_fd.get(), m_buffer.data(), m_buffer.size())) {
+    if (!writeAll(m_file.fd(), m_buffer.data(), m_buffer.size())) {
         setErrorFromErrno(errno);
         return false;
     }
@@ -92,7 +91,7 @@ bool FileSink::flush()
 
 bool FileSink::write(const uint8_t *data, size_t n)
 {
-    if (m_error || !m_fd)
+    if (m_error || m_file.fd() < 0)
         return false;
     m_offset += n;
     if (m_buffer.size() + n <= kBufferSize) {
@@ -102,7 +101,7 @@ bool FileSink::write(const uint8_t *data, size_t n)
     if (!flush())
         return false;
     if (n >= kBufferSize / 2) {
-        if (!writeAll(m_fd.get(), data, n)) {
+        if (!writeAll(m_file.fd(), data, n)) {
             setErrorFromErrno(errno);
             return false;
         }
@@ -114,12 +113,12 @@ bool FileSink::write(const uint8_t *data, size_t n)
 
 bool FileSink::copyFrom(int fd, uint64_t offset, uint64_t length)
 {
-    if (m_error || !m_fd || !flush())
+    if (m_error || m_file.fd() < 0 || !flush())
         return false;
     loff_t in = loff_t(offset);
     uint64_t left = length;
     while (left) {
-        ssize_t n = copy_file_range(fd, &in, m_fd.get(), nullptr, size_t(std::min<uint64_t>(left, 1u << 30)), 0);
+        ssize_t n = copy_file_range(fd, &in, m_file.fd(), nullptr, size_t(std::min<uint64_t>(left, 1u << 30)), 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
@@ -132,7 +131,7 @@ bool FileSink::copyFrom(int fd, uint64_t offset, uint64_t length)
                     m_error = kErrOpenArchive;
                     return false;
                 }
-                if (!writeAll(m_fd.get(), buf.data(), size_t(r))) {
+                if (!writeAll(m_file.fd(), buf.data(), size_t(r))) {
                     setErrorFromErrno(errno);
                     return false;
                 }
@@ -157,9 +156,9 @@ bool FileSink::copyFrom(int fd, uint64_t offset, uint64_t length)
 
 bool FileSink::truncateTo(uint64_t offset)
 {
-    if (!m_fd || !flush())
+    if (m_file.fd() < 0 || !flush())
         return false;
-    if (ftruncate(m_fd.get(), off_t(offset)) != 0 || lseek(m_fd.get(), off_t(offset), SEEK_SET) < 0) {
+    if (ftruncate(m_file.fd(), off_t(offset)) != 0 || lseek(m_file.fd(), off_t(offset), SEEK_SET) < 0) {
         setErrorFromErrno(errno);
         return false;
     }
@@ -169,36 +168,22 @@ bool FileSink::truncateTo(uint64_t offset)
 
 bool FileSink::commit()
 {
-    if (m_error || !m_fd)
+    if (m_error || m_file.fd() < 0)
         return false;
     if (!flush())
         return false;
-    if (fsync(m_fd.get()) != 0) {
+    if (fsync(m_file.fd()) != 0) {
         setErrorFromErrno(errno);
         return false;
     }
-    if (int err = m_fd.close()) {
+    if (int err = m_file.commit()) {
         setErrorFromErrno(err);
         return false;
     }
-    if (rename(m_temp.c_str(), m_target.c_str()) != 0) {
-        setErrorFromErrno(errno);
-        return false;
-    }
-    m_temp.clear();
-    UniqueFd dir(::open(FolderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir)
-        fsync(dir.get()); // the rename itself must survive a crash too
+    fsync(m_folder.get()); // the new name must survive a crash too
     return true;
 }
 
-void FileSink::abandon()
-{
-    m_fd.reset();
-    if (!m_temp.empty()) {
-        unlink(m_temp.c_str());
-        m_temp.clear();
-    }
-}
+void FileSink::abandon() { m_file.abandon(); }
 
 } // namespace kavo::zipwrite

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <libdeflate.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +35,19 @@ bool readExactly(int fd, uint8_t *out, size_t n, uint64_t offset)
         got += size_t(r);
     }
     return true;
+}
+
+// The file was a regular one when its folder was read, but may be anything
+// by now: a FIFO would block open() (and with it the whole call) forever, a
+// link planted since could lead anywhere. Only a regular file is read.
+UniqueFd openSource(const SourceFile &f)
+{
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (f.viaLink ? 0 : O_NOFOLLOW);
+    UniqueFd fd(open(f.path.c_str(), flags));
+    struct stat st;
+    if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return fd;
 }
 
 } // namespace
@@ -71,7 +85,7 @@ CompressPipeline::CompressPipeline(const std::vector<SourceFile> &sources, const
         plan.chunks = size_t((f.size + kChunkSize - 1) / kChunkSize);
         plan.store = level == 0;
         if (!plan.store) {
-            UniqueFd file(open(f.path.c_str(), O_RDONLY | O_CLOEXEC));
+            UniqueFd file = openSource(f);
             plan.store = file && fileLooksIncompressible(file.get(), f.size, sampler);
         }
         for (size_t c = 0; c < plan.chunks; ++c) {
@@ -171,7 +185,7 @@ CompressResult CompressPipeline::runJob(const CompressJob &job, WholeDeflater &w
     CompressResult r;
     r.inputLength = job.length;
     const SourceFile &f = m_sources[job.member];
-    UniqueFd file(open(f.path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd file = openSource(f);
     if (!file) {
         r.error = kErrReadSource;
         return r;

@@ -49,7 +49,7 @@ int32_t ExistingArchive::open(const std::string &path)
     std::unique_ptr<kavo::zip::MappedFile> map = kavo::zip::MappedFile::open(path, err);
     if (!map)
         return kErrOpenArchive;
-    m_fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    m_fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat st;
     if (!m_fd || fstat(m_fd.get(), &st) != 0 || st.st_ino != map->identity().inode ||
         uint64_t(st.st_size) != map->size())

@@ -98,9 +98,13 @@ static SourceFile sourceOf(const std::string &path, const struct stat &st)
 bool statSource(const std::string &path, SourceFile &out)
 {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0)
+    if (lstat(path.c_str(), &st) != 0)
+        return false;
+    const bool link = S_ISLNK(st.st_mode);
+    if (link && stat(path.c_str(), &st) != 0)
         return false;
     out = sourceOf(path, st);
+    out.viaLink = link;
     return true;
 }
 
@@ -227,6 +231,7 @@ private:
             if (link && fstatat(dirFd, n.c_str(), &st, 0) != 0)
                 continue; // a dangling link names nothing to store
             SourceFile f = sourceOf(base + "/" + n, st);
+            f.viaLink = link;
             if (f.directory) {
                 // Folders reached through links are not entered: a link to an
                 // ancestor would never end.

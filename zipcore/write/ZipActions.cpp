@@ -238,6 +238,17 @@ int32_t openExisting(ZipSession &s, ExistingArchive &old)
     return rc == kOk ? kOk : openFailure(s, rc, zip);
 }
 
+// Whether the owner made the file read-only. Checked by its mode as well:
+// a privileged process may write anything, yet should change no archive
+// whose owner took its write permission away.
+bool isReadOnly(const std::string &path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    return access(path.c_str(), W_OK) != 0 || !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH));
+}
+
 int32_t commitWithFileSink(ZipSession &s, const ExistingArchive *old, const std::vector<Op> &ops,
                            const std::vector<SourceFile> &sources, bool keepOnCancel)
 {
@@ -248,6 +259,11 @@ int32_t commitWithFileSink(ZipSession &s, const ExistingArchive *old, const std:
         target = real;
         free(real);
     }
+    // The new archive is renamed over the old one, which the folder's
+    // permission allows even for a read-only file: refuse before anything is
+    // written, as other archivers do.
+    if (old && isReadOnly(target))
+        return s.fail(kErrReadOnlyArchive, "The archive is read-only (permission denied)", s.request().zipFile);
     FileSink sink;
     if (!sink.open(target))
         return sinkFailure(s, sink, s.request().zipFile);
@@ -262,13 +278,8 @@ bool isLaterDisk(const std::string &path)
     int32_t rc = probe.open(path);
     if (rc != kErrSpanned)
         return false;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    unsigned char sig[4] = {};
-    size_t n = fread(sig, 1, 4, f);
-    fclose(f);
-    return !(n == 4 && kavo::zip::load32(sig) == kavo::zip::kSpanningSig);
+    uint8_t sig[4] = {};
+    return !(pread(probe.fd(), sig, sizeof sig, 0) == 4 && kavo::zip::load32(sig) == kavo::zip::kSpanningSig);
 }
 
 // Before a set is written over a disk that holds a later disk of a set of the
