@@ -1,8 +1,8 @@
 // Fuzz target: open an archive, list every member, test every member with a
 // password, and extract the members into a scratch folder.
 //
-// Built with libFuzzer by build.sh; the regular tests replay the seed corpus
-// through the same function (UnzipFuzzerReplayTest.cpp).
+// Built with libFuzzer when KAVO_FUZZ is on; the regular tests replay the
+// seed corpus through the same function (FuzzerReplayTest.cpp).
 #include "engine/EngineContract.h"
 
 #include <cstdint>
