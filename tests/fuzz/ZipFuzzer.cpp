@@ -7,6 +7,7 @@
 // Built with libFuzzer when KAVO_FUZZ is on; the regular tests replay the
 // seed corpus through the same function (FuzzerReplayTest.cpp).
 #include "engine/EngineContract.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <sys/stat.h>
 
@@ -17,51 +18,35 @@
 #include <unistd.h>
 
 using namespace kavo::engine;
+using kavo::fuzz::scratch;
+using kavo::fuzz::unzipBlock;
 
 namespace {
 
 constexpr size_t kAddedSize = 4096;
 
-const std::string &scratch()
+// The file every run adds: text that compresses.
+const std::string &addedFile()
 {
-    static const std::string dir = [] {
-        const char *base = getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/kvzip-fuzz-XXXXXX";
-        if (!mkdtemp(pattern.data()))
+    static const std::string path = [] {
+        std::string text;
+        while (text.size() < kAddedSize)
+            text += "added line\n";
+        text.resize(kAddedSize);
+        const std::string p = scratch() + "/added.txt";
+        if (!kavo::fuzz::writeInput(p, reinterpret_cast<const uint8_t *>(text.data()), text.size()))
             abort();
-        // The file every run adds, text that compresses.
-        FILE *f = fopen((pattern + "/added.txt").c_str(), "wb");
-        if (!f)
-            abort();
-        for (size_t i = 0; i < kAddedSize; ++i)
-            fputc("added line\n"[i % 11], f);
-        fclose(f);
-        return pattern;
+        return p;
     }();
-    return dir;
+    return path;
 }
 
 int32_t answer(uint32_t, uint32_t, int32_t, int32_t, const char *, const char *, void *) { return kAnswerOk; }
-int32_t progress(const char *, int32_t, void *) { return 0; }
 
 uint64_t sizeOf(const std::string &path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
-}
-
-UnzipBlock unzipBlock(int32_t action, const char *zip, TUnzipItemInfo *info)
-{
-    UnzipBlock b{};
-    b.structSize = kUnzipBlockSize;
-    b.action = action;
-    b.lpszZipFile = zip;
-    b.lpItemInfo = info;
-    b.messageCallback = reinterpret_cast<void *>(&answer);
-    b.majorCallback = reinterpret_cast<void *>(&progress);
-    b.minorCallback = reinterpret_cast<void *>(&progress);
-    b.recurseFlag = 1;
-    return b;
 }
 
 // What the unzip library makes of the archive: whether it opens and lists,
@@ -110,8 +95,6 @@ int32_t runZip(int32_t action, const std::string &zip, const std::string &items)
     b.lpszItemList = items.c_str();
     b.compFactor = 6;
     b.messageCallback = reinterpret_cast<void *>(&answer);
-    b.majorCallback = reinterpret_cast<void *>(&progress);
-    b.minorCallback = reinterpret_cast<void *>(&progress);
     return kvzip(&b);
 }
 
@@ -129,11 +112,8 @@ void change(const uint8_t *data, size_t size, int32_t action, const std::string 
             uint64_t added)
 {
     const std::string zip = scratch() + "/archive.zip";
-    FILE *f = fopen(zip.c_str(), "wb");
-    if (!f)
+    if (!kavo::fuzz::writeInput(zip, data, size))
         return;
-    fwrite(data, 1, size, f);
-    fclose(f);
     if (runZip(action, zip, items) != kOk)
         return;
     const Reading after = readBack(zip);
@@ -148,15 +128,12 @@ void change(const uint8_t *data, size_t size, int32_t action, const std::string 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string input = scratch() + "/input.zip";
-    FILE *f = fopen(input.c_str(), "wb");
-    if (!f)
+    if (!kavo::fuzz::writeInput(input, data, size))
         return 0;
-    fwrite(data, 1, size, f);
-    fclose(f);
     const Reading before = readBack(input);
 
     if (!before.firstName.empty())
         change(data, size, zaDelete, "\"" + before.firstName + "\"", before, 0);
-    change(data, size, zaAdd, "\"" + scratch() + "/added.txt\"", before, kAddedSize);
+    change(data, size, zaAdd, "\"" + addedFile() + "\"", before, kAddedSize);
     return 0;
 }
