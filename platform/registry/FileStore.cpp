@@ -1,6 +1,7 @@
 #include "platform/registry/FileStore.h"
 
 #include "platform/core/PathUtil.h"
+#include "platform/core/PendingFile.h"
 #include "platform/core/UniqueFd.h"
 
 #include <cerrno>
@@ -291,26 +292,22 @@ bool WriteAll(int fd, const std::string &text)
     return true;
 }
 
-// Writes text to a temporary file beside `file`, flushes it to disk and
-// renames it into place. After a crash the file is the old one or the new one,
-// whole. (The folder is not flushed as well: that would only make the rename
-// itself survive a crash, at twice the cost of every write.)
+// Writes text to a file without a name in `file`'s folder, flushes it to disk
+// and renames it into place. After a crash the file is the old one or the new
+// one, whole, and a process killed while writing leaves nothing behind. (The
+// folder is not flushed as well: that would only make the rename itself
+// survive a crash, at twice the cost of every write.)
 int ReplaceFile(const std::string &file, const std::string &text)
 {
-    std::string temp = file + ".tmp-XXXXXX";
-    platform::UniqueFd fd(mkostemp(temp.data(), O_CLOEXEC));
-    if (!fd)
+    const platform::UniqueFd folder(open(platform::FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder)
         return errno;
-    int e = 0;
-    if (fchmod(fd.get(), 0600) != 0 || !WriteAll(fd.get(), text) || fsync(fd.get()) != 0)
-        e = errno;
-    if (const int closed = fd.close(); closed && !e)
-        e = closed;
-    if (!e && rename(temp.c_str(), file.c_str()) != 0)
-        e = errno;
-    if (e)
-        unlink(temp.c_str());
-    return e;
+    platform::PendingFile pending;
+    if (int e = pending.create(folder.get(), platform::NameOf(file), 0600))
+        return e;
+    if (fchmod(pending.fd(), 0600) != 0 || !WriteAll(pending.fd(), text) || fsync(pending.fd()) != 0)
+        return errno; // the pending file goes with it
+    return pending.commit();
 }
 
 class FileLock {
