@@ -224,8 +224,9 @@ int32_t checkArchiveName(ZipSession &s, bool folderMayFollow = false)
     const std::string &zip = s.request().zipFile;
     if (zip.empty())
         return s.fail(kErrNoArchiveName, "No archive was named");
-    if (!folderMayFollow && !isDirectory(kavo::platform::FolderOf(absolute(zip))))
-        return s.fail(kErrNoDestination, "The archive's folder does not exist", kavo::platform::FolderOf(absolute(zip)));
+    const std::string folder = kavo::platform::FolderOf(absolute(zip));
+    if (!folderMayFollow && !isDirectory(folder))
+        return s.fail(kErrNoDestination, "The archive's folder does not exist", folder);
     return kOk;
 }
 
