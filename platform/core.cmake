@@ -5,6 +5,7 @@ add_library(kavo_platform_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/core/FileAttrs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/MappedPages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/PathUtil.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/PendingFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/TempFolder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/Volumes.cpp
 )

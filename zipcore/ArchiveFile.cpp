@@ -1,6 +1,7 @@
 #include "zipcore/ArchiveFile.h"
 
 #include <cerrno>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,29 +32,23 @@ bool fileIdentity(const std::string &path, FileIdentity &id)
 
 std::unique_ptr<ArchiveFile> ArchiveFile::open(const std::string &path, int &err)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    // Non-blocking: a FIFO of the archive's name must not hang the open.
+    kavo::platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd) {
         err = errno;
         return nullptr;
     }
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         err = S_ISDIR(st.st_mode) ? EISDIR : (errno ? errno : EINVAL);
-        ::close(fd);
         return nullptr;
     }
     std::unique_ptr<ArchiveFile> file(new ArchiveFile);
-    file->m_fd = fd;
+    file->m_fd = std::move(fd);
     file->m_identity = identityOf(st);
     file->m_size = static_cast<uint64_t>(st.st_size);
     file->m_path = path;
     return file;
-}
-
-ArchiveFile::~ArchiveFile()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
 }
 
 bool ArchiveFile::read(uint64_t offset, void *out, size_t n) const
@@ -62,7 +57,7 @@ bool ArchiveFile::read(uint64_t offset, void *out, size_t n) const
     while (n) {
         if (offset > static_cast<uint64_t>(INT64_MAX))
             return false;
-        const ssize_t got = pread(m_fd, to, n, static_cast<off_t>(offset));
+        const ssize_t got = pread(m_fd.get(), to, n, static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)

@@ -7,6 +7,8 @@
 // a read comes up short instead, which the callers report as a damaged or
 // changed archive. Reads copy from the page cache, a small cost next to
 // inflating what they read.
+#include "platform/core/UniqueFd.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,7 +31,6 @@ class ArchiveFile {
 public:
     // Opens path; on failure returns null and sets err to errno.
     static std::unique_ptr<ArchiveFile> open(const std::string &path, int &err);
-    ~ArchiveFile();
     ArchiveFile(const ArchiveFile &) = delete;
     ArchiveFile &operator=(const ArchiveFile &) = delete;
 
@@ -44,7 +45,7 @@ public:
 
 private:
     ArchiveFile() = default;
-    int m_fd = -1;
+    kavo::platform::UniqueFd m_fd;
     uint64_t m_size = 0;
     FileIdentity m_identity;
     std::string m_path;

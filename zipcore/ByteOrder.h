@@ -36,4 +36,27 @@ inline void store64(uint8_t *p, uint64_t v)
     store32(p + 4, static_cast<uint32_t>(v >> 32));
 }
 
+// Appending stores, for records built in a growing buffer (std::string or a
+// byte vector).
+template <typename Out> void append16(Out &out, uint16_t v)
+{
+    uint8_t b[2];
+    store16(b, v);
+    out.insert(out.end(), b, b + sizeof b);
+}
+
+template <typename Out> void append32(Out &out, uint32_t v)
+{
+    uint8_t b[4];
+    store32(b, v);
+    out.insert(out.end(), b, b + sizeof b);
+}
+
+template <typename Out> void append64(Out &out, uint64_t v)
+{
+    uint8_t b[8];
+    store64(b, v);
+    out.insert(out.end(), b, b + sizeof b);
+}
+
 } // namespace kavo::zip

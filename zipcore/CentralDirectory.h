@@ -26,6 +26,8 @@ struct EndRecord {
     uint32_t thisDisk = 0;     // number of the last disk (0 for a plain archive)
     uint32_t cdDisk = 0;       // disk where the directory starts
     uint64_t entries = 0;      // total member count
+    uint64_t entriesOnDisk = 0; // members on the last disk (written; the reader goes by the total)
+    uint64_t eocd64Pos = 0;    // where the writer puts the ZIP64 end record on the last disk
     uint64_t cdSize = 0;
     uint64_t cdOffset = 0;     // as recorded (before the prefix shift)
     int64_t prefix = 0;        // bytes before the archive proper (self-extractor), plain archives only

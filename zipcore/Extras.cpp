@@ -3,6 +3,8 @@
 #include "zipcore/ByteOrder.h"
 #include "zipcore/Format.h"
 
+#include <cstdint>
+
 namespace kavo::zip {
 
 bool readZip64Extra(const uint8_t *payload, size_t size, Zip64Fields &fields, bool wantUncompressed,
@@ -81,42 +83,44 @@ std::optional<AesExtra> readAesExtra(const uint8_t *payload, size_t size)
     return aes;
 }
 
+std::string withoutExtra(std::string_view extra, uint16_t id)
+{
+    std::string out;
+    forEachExtra(reinterpret_cast<const uint8_t *>(extra.data()), extra.size(),
+                 [&](uint16_t fieldId, const uint8_t *payload, size_t len) {
+                     if (fieldId != id)
+                         out.append(reinterpret_cast<const char *>(payload) - 4, 4 + len);
+                 });
+    return out;
+}
+
 void appendZip64Extra(std::string &out, std::optional<uint64_t> uncompressed, std::optional<uint64_t> compressed,
-                      std::optional<uint64_t> localOffset)
+                      std::optional<uint64_t> localOffset, std::optional<uint32_t> diskStart)
 {
-    uint8_t buf[4 + 24];
-    size_t len = 0;
+    std::string payload;
     for (const auto &v : {uncompressed, compressed, localOffset})
-        if (v) {
-            store64(buf + 4 + len, *v);
-            len += 8;
-        }
-    store16(buf, kExtraZip64);
-    store16(buf + 2, static_cast<uint16_t>(len));
-    out.append(reinterpret_cast<const char *>(buf), 4 + len);
+        if (v)
+            append64(payload, *v);
+    if (diskStart)
+        append32(payload, *diskStart);
+    append16(out, kExtraZip64);
+    append16(out, static_cast<uint16_t>(payload.size()));
+    out += payload;
 }
 
-void appendTimestampExtra(std::string &out, int64_t mtimeUtc)
+void appendTimestampExtra(std::string &out, int64_t mtime, int64_t atime, bool local)
 {
-    uint8_t buf[9];
-    store16(buf, kExtraTimestamp);
-    store16(buf + 2, 5);
-    buf[4] = 1;
-    store32(buf + 5, static_cast<uint32_t>(mtimeUtc));
-    out.append(reinterpret_cast<const char *>(buf), sizeof buf);
-}
-
-void appendUnixOwnerExtra(std::string &out, uint32_t uid, uint32_t gid)
-{
-    uint8_t buf[15];
-    store16(buf, kExtraUnixUidGid);
-    store16(buf + 2, 11);
-    buf[4] = 1;
-    buf[5] = 4;
-    store32(buf + 6, uid);
-    buf[10] = 4;
-    store32(buf + 11, gid);
-    out.append(reinterpret_cast<const char *>(buf), sizeof buf);
+    auto fits32 = [](int64_t t) { return t >= INT32_MIN && t <= INT32_MAX; };
+    if (!fits32(mtime))
+        return;
+    if (!fits32(atime))
+        atime = mtime;
+    append16(out, kExtraTimestamp);
+    append16(out, local ? 9 : 5);
+    out.push_back(3); // both times are set; the central copy carries only the first
+    append32(out, static_cast<uint32_t>(static_cast<int32_t>(mtime)));
+    if (local)
+        append32(out, static_cast<uint32_t>(static_cast<int32_t>(atime)));
 }
 
 } // namespace kavo::zip

@@ -56,11 +56,17 @@ struct AesExtra {
 };
 std::optional<AesExtra> readAesExtra(const uint8_t *payload, size_t size);
 
+// The extra field without any field of the given id; a malformed tail is
+// dropped rather than copied on.
+std::string withoutExtra(std::string_view extra, uint16_t id);
+
 // Builders: each appends one complete extra field (id, size, payload).
+// 0x0001 with the given values, in the order the format fixes.
 void appendZip64Extra(std::string &out, std::optional<uint64_t> uncompressed, std::optional<uint64_t> compressed,
-                      std::optional<uint64_t> localOffset);
-// Local form carries the modification time; central form the same (flags 1).
-void appendTimestampExtra(std::string &out, int64_t mtimeUtc);
-void appendUnixOwnerExtra(std::string &out, uint32_t uid, uint32_t gid);
+                      std::optional<uint64_t> localOffset, std::optional<uint32_t> diskStart);
+// 0x5455: modification and access time in the local form, modification time
+// alone in the central one (flags 3 in both). Nothing when mtime does not fit
+// 32 bits; an access time that does not is given as mtime.
+void appendTimestampExtra(std::string &out, int64_t mtime, int64_t atime, bool local);
 
 } // namespace kavo::zip

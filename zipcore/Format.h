@@ -92,7 +92,8 @@ inline constexpr uint8_t kHostOsx = 19;
 inline constexpr uint16_t kVersionDefault = 10;
 inline constexpr uint16_t kVersionDeflate = 20;
 inline constexpr uint16_t kVersionZip64 = 45;
-inline constexpr uint16_t kVersionMadeByUnix = (uint16_t(kHostUnix) << 8) | 63;
+// Written as "made by": Unix, format version 3.0.
+inline constexpr uint16_t kVersionMadeByUnix = (uint16_t(kHostUnix) << 8) | 30;
 
 // Values that say "see the ZIP64 extra".
 inline constexpr uint32_t kZip64Marker32 = 0xffffffff;

@@ -5,6 +5,8 @@
 // starts with a 12-byte header whose last byte checks the password: the high
 // byte of the CRC-32, or of the DOS time when the sizes follow in a data
 // descriptor (flag bit 3).
+#include "zipcore/Format.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -55,7 +57,7 @@ private:
 // The byte the header must end with.
 inline uint8_t pkwareCheckByte(uint16_t flags, uint32_t crc, uint16_t dosTime)
 {
-    return (flags & 0x0008) ? static_cast<uint8_t>(dosTime >> 8) : static_cast<uint8_t>(crc >> 24);
+    return (flags & kFlagDataDescriptor) ? static_cast<uint8_t>(dosTime >> 8) : static_cast<uint8_t>(crc >> 24);
 }
 
 } // namespace kavo::zip

@@ -50,8 +50,7 @@ std::string NearestExistingAncestor(const std::string &path) {
             return p;
         if (p == "/")
             return {};
-        size_t slash = p.rfind('/');
-        p = slash == 0 ? "/" : p.substr(0, slash);
+        p = FolderOf(p);
     }
     return {};
 }
@@ -82,6 +81,20 @@ bool IsPathInside(const std::string &path, const std::string &folder) {
     if (path.compare(0, folder.size(), folder) != 0)
         return false;
     return path.size() == folder.size() || path[folder.size()] == '/';
+}
+
+std::string FolderOf(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string ProgramFolder()

@@ -20,6 +20,12 @@ std::string NearestExistingAncestor(const std::string &path);
 // True when path equals folder or lies below it (component-wise, both normal).
 bool IsPathInside(const std::string &path, const std::string &folder);
 
+// The folder part of a path: "." when it has no '/', "/" for a name at the root.
+std::string FolderOf(const std::string &path);
+
+// The part after the last '/' (the whole path when it has none).
+std::string NameOf(const std::string &path);
+
 // The folder of the running program, with a trailing '/'; empty when unknown.
 std::string ProgramFolder();
 

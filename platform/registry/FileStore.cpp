@@ -1,5 +1,9 @@
 #include "platform/registry/FileStore.h"
 
+#include "platform/core/PathUtil.h"
+#include "platform/core/PendingFile.h"
+#include "platform/core/UniqueFd.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -243,14 +247,6 @@ LONG FromErrno(int e)
     }
 }
 
-std::string DirName(const std::string &path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The folder and its missing parents, made private as the XDG base directory rules ask.
 int MakeFolders(const std::string &dir)
 {
@@ -259,7 +255,7 @@ int MakeFolders(const std::string &dir)
         return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
     if (errno != ENOENT)
         return errno;
-    const std::string parent = DirName(dir);
+    const std::string parent = platform::FolderOf(dir);
     if (parent != dir)
         if (int e = MakeFolders(parent))
             return e;
@@ -296,55 +292,44 @@ bool WriteAll(int fd, const std::string &text)
     return true;
 }
 
-// Writes text to a temporary file beside `file`, flushes it to disk and
-// renames it into place. After a crash the file is the old one or the new one,
-// whole. (The folder is not flushed as well: that would only make the rename
-// itself survive a crash, at twice the cost of every write.)
+// Writes text to a file without a name in `file`'s folder, flushes it to disk
+// and renames it into place. After a crash the file is the old one or the new
+// one, whole, and a process killed while writing leaves nothing behind. (The
+// folder is not flushed as well: that would only make the rename itself
+// survive a crash, at twice the cost of every write.)
 int ReplaceFile(const std::string &file, const std::string &text)
 {
-    std::string temp = file + ".tmp-XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
+    const platform::UniqueFd folder(open(platform::FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder)
         return errno;
-    int e = 0;
-    if (fchmod(fd, 0600) != 0 || !WriteAll(fd, text) || fsync(fd) != 0)
-        e = errno;
-    if (close(fd) != 0 && !e)
-        e = errno;
-    if (!e && rename(temp.c_str(), file.c_str()) != 0)
-        e = errno;
-    if (e)
-        unlink(temp.c_str());
-    return e;
+    platform::PendingFile pending;
+    if (int e = pending.create(folder.get(), platform::NameOf(file), 0600))
+        return e;
+    if (fchmod(pending.fd(), 0600) != 0 || !WriteAll(pending.fd(), text) || fsync(pending.fd()) != 0)
+        return errno; // the pending file goes with it
+    return pending.commit();
 }
 
 class FileLock {
 public:
     explicit FileLock(const std::string &path)
     {
-        m_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (m_fd < 0) {
+        m_fd.reset(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!m_fd) {
             m_error = errno;
             return;
         }
-        while (flock(m_fd, LOCK_EX) != 0) {
+        while (flock(m_fd.get(), LOCK_EX) != 0) {
             if (errno != EINTR) {
                 m_error = errno;
                 break;
             }
         }
     }
-    ~FileLock()
-    {
-        if (m_fd >= 0)
-            close(m_fd);  // releases the lock
-    }
-    FileLock(const FileLock &) = delete;
-    FileLock &operator=(const FileLock &) = delete;
     int Error() const { return m_error; }
 
 private:
-    int m_fd = -1;
+    platform::UniqueFd m_fd;  // closing it releases the lock
     int m_error = 0;
 };
 
@@ -367,8 +352,8 @@ FileProvider::LoadStatus FileProvider::ReadTree(const std::string &file, RegKey 
 {
     *tree = RegKey();
     // Non-blocking, so that a FIFO in the file's place cannot hang the program.
-    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    const platform::UniqueFd fd(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd) {
         *error = errno;
         if (errno == ENOENT || errno == ENOTDIR)
             return LoadStatus::Missing;
@@ -379,32 +364,28 @@ FileProvider::LoadStatus FileProvider::ReadTree(const std::string &file, RegKey 
         return LoadStatus::Failed;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0) {
+    if (fstat(fd.get(), &st) != 0) {
         *error = errno;
-        close(fd);
         return LoadStatus::Failed;
     }
     if (!S_ISREG(st.st_mode)) {
-        close(fd);
         *why = S_ISDIR(st.st_mode) ? "a folder stands in its place" : "not a regular file";
         return LoadStatus::Damaged;
     }
     if (st.st_size > kMaxFileSize) {
-        close(fd);
         *why = "too large";
         return LoadStatus::Damaged;
     }
     std::string text;
     char buf[65536];
     while (true) {
-        const ssize_t n = read(fd, buf, sizeof buf);
+        const ssize_t n = read(fd.get(), buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN)
                 continue;
             *error = errno;
             const bool ioError = errno == EIO || errno == EISDIR;
-            close(fd);
-            if (ioError) {
+                if (ioError) {
                 *why = std::string("unreadable: ") + std::strerror(*error);
                 return LoadStatus::Damaged;
             }
@@ -414,12 +395,10 @@ FileProvider::LoadStatus FileProvider::ReadTree(const std::string &file, RegKey 
             break;
         text.append(buf, static_cast<size_t>(n));
         if (text.size() > static_cast<size_t>(kMaxFileSize)) {
-            close(fd);
-            *why = "too large";
+                *why = "too large";
             return LoadStatus::Damaged;
         }
     }
-    close(fd);
     ParseResult parsed = ParseRegText(text, m_rootName);
     if (!parsed.root) {
         *why = "not a settings file, " + parsed.error;
@@ -474,7 +453,7 @@ LONG FileProvider::Modify(const std::function<LONG(RegKey &, bool *)> &change)
     const std::string path = m_path();
     if (path.empty())
         return ERROR_PATH_NOT_FOUND;
-    if (int e = MakeFolders(DirName(path)))
+    if (int e = MakeFolders(platform::FolderOf(path)))
         return FromErrno(e);
     FileLock lock(path + ".lock");
     if (lock.Error())

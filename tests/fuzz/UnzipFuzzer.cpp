@@ -1,9 +1,10 @@
 // Fuzz target: open an archive, list every member, test every member with a
 // password, and extract the members into a scratch folder.
 //
-// Built with libFuzzer by build.sh; the regular tests replay the seed corpus
-// through the same function (UnzipFuzzerReplayTest.cpp).
+// Built with libFuzzer when KAVO_FUZZ is on; the regular tests replay the
+// seed corpus through the same function (FuzzerReplayTest.cpp).
 #include "engine/EngineContract.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,39 +15,12 @@
 #include <unistd.h>
 
 using namespace kavo::engine;
+using kavo::fuzz::scratch;
+using kavo::fuzz::unzipBlock;
 
 namespace {
 
 int removeEntry(const char *path, const struct stat *, int, struct FTW *) { return remove(path); }
-
-const std::string &scratch()
-{
-    static const std::string dir = [] {
-        const char *base = getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/kvunzip-fuzz-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            abort();
-        return pattern;
-    }();
-    return dir;
-}
-
-int32_t answer(uint32_t, uint32_t, int32_t, int32_t, const char *, const char *, void *) { return kAnswerYes; }
-int32_t progress(const char *, int32_t, void *) { return 0; }
-
-UnzipBlock block(int32_t action, const char *zip, TUnzipItemInfo *info)
-{
-    UnzipBlock b{};
-    b.structSize = kUnzipBlockSize;
-    b.action = action;
-    b.lpszZipFile = zip;
-    b.lpItemInfo = info;
-    b.messageCallback = reinterpret_cast<void *>(&answer);
-    b.majorCallback = reinterpret_cast<void *>(&progress);
-    b.minorCallback = reinterpret_cast<void *>(&progress);
-    b.recurseFlag = 1;
-    return b;
-}
 
 } // namespace
 
@@ -54,35 +28,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string zip = scratch() + "/input.zip";
     const std::string out = scratch() + "/out";
-    FILE *f = fopen(zip.c_str(), "wb");
-    if (!f)
+    if (!kavo::fuzz::writeInput(zip, data, size))
         return 0;
-    fwrite(data, 1, size, f);
-    fclose(f);
 
     TUnzipItemInfo info{};
-    UnzipBlock forget = block(uaForget, nullptr, &info);
+    UnzipBlock forget = unzipBlock(uaForget, nullptr, &info);
     kvunzip(&forget); // the same path with new bytes must never hit the cache
 
-    UnzipBlock count = block(uaCount, zip.c_str(), &info);
+    UnzipBlock count = unzipBlock(uaCount, zip.c_str(), &info);
     if (kvunzip(&count) != kOk)
         return 0;
     const int32_t n = count.returnCount;
     for (int32_t i = 0; i < n && i < 4096; ++i) {
-        UnzipBlock next = block(uaNextItem, zip.c_str(), &info);
+        UnzipBlock next = unzipBlock(uaNextItem, zip.c_str(), &info);
         if (kvunzip(&next) != kOk)
             break;
     }
-    UnzipBlock comment = block(uaComment, zip.c_str(), &info);
+    UnzipBlock comment = unzipBlock(uaComment, zip.c_str(), &info);
     if (kvunzip(&comment) == kOk) {
         char buffer[64];
-        UnzipBlock text = block(uaReturnString, zip.c_str(), &info);
+        UnzipBlock text = unzipBlock(uaReturnString, zip.c_str(), &info);
         text.lpszReturnString = buffer;
         text.returnCount = sizeof buffer - 1;
         kvunzip(&text);
     }
     // A password test on the last member, then a full test.
-    UnzipBlock test = block(uaExtract, zip.c_str(), &info);
+    UnzipBlock test = unzipBlock(uaExtract, zip.c_str(), &info);
     test.testFlag = 1;
     test.decryptFlag = 1;
     test.lpszDecryptCode = "password";
@@ -94,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Real extraction of small archives (writing files costs time), up to
     // enough members that a batch writes on worker threads.
     if (n <= 40) {
-        UnzipBlock x = block(uaExtract, zip.c_str(), &info);
+        UnzipBlock x = unzipBlock(uaExtract, zip.c_str(), &info);
         x.lpszDestination = out.c_str();
         x.lpszFileSpec = "*.*";
         x.overWriteFlag = 1;

@@ -3,6 +3,7 @@
 #include "tests/common/TestHome.h"
 #include "tests/zipwrite/ZipTestKit.h"
 
+#include "zipcore/write/CompressPipeline.h"
 #include "zipcore/write/WriteErrors.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
@@ -45,6 +47,56 @@ std::vector<std::string> strays(const fs::path &folder, const std::vector<std::s
             out.push_back(n);
     }
     return out;
+}
+
+// Runs body in a child process that is killed when it takes longer than
+// seconds, so a hang fails the test instead of stopping it. Returns the
+// child's exit code, or -signal when it was killed.
+int inChild(int seconds, const std::function<int()> &body)
+{
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        alarm(unsigned(seconds));
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// Starts body in a child, waits until it writes a byte to the pipe it is
+// given (it then stops there, in the middle of its work), and kills it.
+void killInTheMiddle(const std::function<void(int signalFd)> &body)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    fflush(nullptr);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]);
+        alarm(60);
+        body(fds[1]);
+        _exit(3); // finished without ever signalling: the test is wrong
+    }
+    close(fds[1]);
+    char c = 0;
+    const bool reached = read(fds[0], &c, 1) == 1;
+    close(fds[0]);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(reached) << "the child never got to the middle of its work";
+}
+
+// Tells the parent that the child is in the middle of its work and waits to be killed.
+void signalAndWait(int fd)
+{
+    char c = 1;
+    if (write(fd, &c, 1) == 1)
+        for (;;)
+            pause();
 }
 
 } // namespace
@@ -244,4 +296,153 @@ TEST(ZipSafety, ArchivesTheReaderRefusesAreRefusedBeforeAnythingIsCopied)
             EXPECT_TRUE(readFile(archive) == before);
         }
     }
+}
+
+TEST(ZipSafety, SourcesThatAreNoLongerFilesAreRefusedWithoutWaiting)
+{
+    // Between the folder scan and the reading, a file may be replaced by
+    // something else. A FIFO used to block open() forever.
+    TempDir dir;
+    fs::path other = dir.write("other.txt", "not meant to be stored");
+    struct Case {
+        const char *what;
+        uint64_t scannedSize; // above 64 MiB: read in chunks, sampled first
+        std::function<void(const fs::path &)> make;
+    };
+    const Case cases[] = {
+        {"fifo", 100, [](const fs::path &p) { mkfifo(p.c_str(), 0644); }},
+        {"fifo, large", 100u << 20, [](const fs::path &p) { mkfifo(p.c_str(), 0644); }},
+        {"link planted", 22, [&](const fs::path &p) { fs::create_symlink(other, p); }},
+        {"folder", 100, [](const fs::path &p) { fs::create_directory(p); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path p = dir.path() / (std::string("swapped-") + std::to_string(&c - cases));
+        c.make(p);
+        std::vector<kavo::zipwrite::SourceFile> sources(1);
+        sources[0].path = p.string();
+        sources[0].name = p.filename().string();
+        sources[0].size = c.scannedSize;
+        sources[0].mode = S_IFREG | 0644;
+        const std::vector<size_t> members{0};
+        int rc = inChild(20, [&] {
+            kavo::zipwrite::CompressPipeline pipeline(sources, members, 6, "", 2); // keeps a reference to sources
+            kavo::zipwrite::CompressJob job;
+            kavo::zipwrite::CompressResult result;
+            return pipeline.next(job, result) && result.error == kErrReadSource ? 0 : 1;
+        });
+        EXPECT_EQ(rc, 0) << (rc == -SIGALRM ? "hung" : "not refused");
+    }
+
+    // A FIFO in the archive's place: neither library waits on it.
+    fs::path fifo = dir.path() / "fifo.zip";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_EQ(inChild(20, [&] {
+                  ZipRun r;
+                  return !r.run(TZipFile::zaAdd, fifo.string(), itemList({other.string()})) &&
+                                 r.zip.ErrorCode == kErrOpenArchive
+                             ? 0
+                             : 1;
+              }),
+              0);
+    EXPECT_EQ(inChild(20, [&] { return listMembers(fifo.string()).empty() ? 0 : 1; }), 0);
+}
+
+TEST(ZipSafety, ReadOnlyArchiveIsNotChanged)
+{
+    TempDir dir;
+    Sources src(dir, 3);
+    std::string archive = (dir.path() / "ro.zip").string();
+    {
+        ZipRun r;
+        ASSERT_TRUE(r.run(TZipFile::zaAdd, archive, itemList({src.paths[0], src.paths[1]})));
+    }
+    ASSERT_EQ(chmod(archive.c_str(), 0444), 0);
+    std::string link = (dir.path() / "link.zip").string();
+    fs::create_symlink(archive, link);
+    std::string before = readFile(archive);
+    writeFile(src.paths[0], "newer"); // so the update has work to do
+    struct Case {
+        const char *what;
+        int action;
+        std::string archive;
+        std::string items;
+    };
+    const Case cases[] = {
+        {"delete", TZipFile::zaDelete, archive, itemList({src.paths[1].substr(1)})},
+        {"add", TZipFile::zaAdd, archive, itemList({src.paths[2]})},
+        {"update", TZipFile::zaUpdate, archive, itemList({src.paths[0].substr(1)})},
+        {"add through a link", TZipFile::zaAdd, link, itemList({src.paths[2]})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ZipRun r;
+        EXPECT_FALSE(r.run(c.action, c.archive, c.items));
+        EXPECT_EQ(r.zip.ErrorCode, kavo::zipwrite::kErrReadOnlyArchive);
+        EXPECT_TRUE(r.hasMessage(13, kavo::zipwrite::kErrReadOnlyArchive));
+        EXPECT_TRUE(readFile(archive) == before);
+        struct stat st {};
+        stat(archive.c_str(), &st);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+        EXPECT_TRUE(strays(dir.path(), {"ro.zip", "link.zip"}).empty());
+    }
+}
+
+TEST(ZipSafety, KilledProcessLeavesOnlyTheOriginal)
+{
+    TempDir dir;
+    Sources src(dir, 1);
+    std::string archive = (dir.path() / "k.zip").string();
+    {
+        ZipRun r;
+        ASSERT_TRUE(r.run(TZipFile::zaAdd, archive, itemList(src.paths)));
+    }
+    const std::string before = readFile(archive);
+    std::vector<std::string> large;
+    for (int i = 0; i < 3; ++i) {
+        fs::path p = dir.path() / "large" / ("l" + std::to_string(i) + ".bin");
+        writeFile(p, randomBytes(8u << 20, uint32_t(i)));
+        large.push_back(p.string());
+    }
+
+    // Killed while adding: the second large file is being read, the first is
+    // written to the new archive already.
+    killInTheMiddle([&](int signalFd) {
+        ZipRun r;
+        r.zip.SetOnMajorCallback([&](const char *item, int32_t, bool &) {
+            if (item && std::string(item) == large[1])
+                signalAndWait(signalFd);
+        });
+        r.run(TZipFile::zaAdd, archive, itemList(large));
+    });
+    EXPECT_TRUE(readFile(archive) == before);
+    EXPECT_TRUE(strays(dir.path(), {"k.zip"}).empty());
+
+    // Killed while extracting a large member: no partial file in the destination.
+    std::string big = (dir.path() / "big.zip").string();
+    fs::path text = dir.path() / "text" / "big.txt";
+    writeFile(text, textBytes(40u << 20, 7));
+    {
+        ZipRun r;
+        ASSERT_TRUE(r.run(TZipFile::zaAdd, big, itemList({text.string()})));
+    }
+    fs::path dest = dir.path() / "dest";
+    fs::create_directories(dest);
+    killInTheMiddle([&](int signalFd) {
+        TUnzipFile unzip;
+        unzip.lpszZipFile().SetText(big.c_str());
+        unzip.lpszDestination().SetText(dest.c_str());
+        unzip.lpszFileSpec().SetText("*");
+        unzip.Options = {TUnzipFlag::RecurseFlag, TUnzipFlag::OverWriteFlag};
+        unzip.SetOnMinorCallback([&](const char *, int32_t percent, bool &) {
+            if (percent >= 30)
+                signalAndWait(signalFd);
+        });
+        unzip.Execute(TUnzipFile::uaExtract);
+    });
+    std::vector<std::string> left;
+    for (const auto &e : fs::recursive_directory_iterator(dest))
+        if (!e.is_directory())
+            left.push_back(e.path().string());
+    EXPECT_TRUE(left.empty()) << left.front();
 }

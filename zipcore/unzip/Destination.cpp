@@ -142,24 +142,16 @@ bool linkStaysInside(const std::vector<std::string_view> &linkFolder, std::strin
     return inside;
 }
 
-Destination::~Destination()
-{
-    for (auto &f : m_folders)
-        close(f.second);
-    if (m_rootFd >= 0)
-        close(m_rootFd);
-}
-
 int32_t Destination::open(const std::string &root)
 {
     // One spelling for every path built from it: "dest/" and "dest" name the same files.
     m_root = root.empty() ? std::string(".") : root;
     while (m_root.size() > 1 && m_root.back() == '/')
         m_root.pop_back();
-    m_rootFd = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_rootFd < 0 && errno == ENOENT && makePath(m_root))
-        m_rootFd = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return m_rootFd >= 0 ? kOk : kErrNoDestination;
+    m_rootFd.reset(::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!m_rootFd && errno == ENOENT && makePath(m_root))
+        m_rootFd.reset(::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return m_rootFd ? kOk : kErrNoDestination;
 }
 
 std::string Destination::pathOf(std::string_view relative) const
@@ -195,7 +187,7 @@ int32_t Destination::checkLinkTarget(const std::vector<std::string_view> &linkFo
     });
     if (resolved.empty())
         return kOk; // the destination itself
-    switch (resolveBeneath(m_rootFd, joinParts(resolved, resolved.size()))) {
+    switch (resolveBeneath(m_rootFd.get(), joinParts(resolved, resolved.size()))) {
     case Resolved::Inside:
         return kOk;
     case Resolved::Outside:
@@ -203,18 +195,18 @@ int32_t Destination::checkLinkTarget(const std::vector<std::string_view> &linkFo
     case Resolved::Unknown:
         break;
     }
-    return passesNoLink(m_rootFd, resolved) ? kOk : kErrUnsafeName;
+    return passesNoLink(m_rootFd.get(), resolved) ? kOk : kErrUnsafeName;
 }
 
 int32_t Destination::folder(const std::vector<std::string_view> &parts, size_t count, int &fd)
 {
     if (count == 0) {
-        fd = m_rootFd;
+        fd = m_rootFd.get();
         return kOk;
     }
     std::string key = joinParts(parts, count);
     if (auto it = m_folders.find(key); it != m_folders.end()) {
-        fd = it->second;
+        fd = it->second.get();
         return kOk;
     }
     int parent = -1;
@@ -230,13 +222,9 @@ int32_t Destination::folder(const std::vector<std::string_view> &parts, size_t c
     }
     if (child < 0)
         return (errno == ELOOP || errno == ENOTDIR) ? kErrUnsafeName : kErrWrite;
-    if (m_folders.size() >= kMaxOpenFolders) {
-        // Keep descriptors bounded; parents are reopened when needed.
-        for (auto &f : m_folders)
-            close(f.second);
-        m_folders.clear();
-    }
-    m_folders.emplace(std::move(key), child);
+    if (m_folders.size() >= kMaxOpenFolders)
+        m_folders.clear(); // keep descriptors bounded; parents are reopened when needed
+    m_folders.emplace(std::move(key), kavo::platform::UniqueFd(child));
     fd = child;
     return kOk;
 }

@@ -4,6 +4,8 @@
 // are refused, and folders are walked with O_NOFOLLOW from an open descriptor
 // of the destination, so no member (and no link planted in the destination
 // beforehand) can lead a write outside.
+#include "platform/core/UniqueFd.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,7 +29,6 @@ std::string joinParts(const std::vector<std::string_view> &parts, size_t count);
 
 class Destination {
 public:
-    ~Destination();
     // Opens (creating it with its parents when missing) the destination. Returns an EngineError.
     int32_t open(const std::string &root);
     // The destination as given, without trailing slashes ("/" stays "/").
@@ -47,9 +48,9 @@ public:
     int32_t folder(const std::vector<std::string_view> &parts, size_t count, int &fd);
 
 private:
-    int m_rootFd = -1;
+    kavo::platform::UniqueFd m_rootFd;
     std::string m_root;
-    std::unordered_map<std::string, int> m_folders; // relative path -> descriptor
+    std::unordered_map<std::string, kavo::platform::UniqueFd> m_folders; // relative path -> descriptor
 };
 
 } // namespace kavo::unzip

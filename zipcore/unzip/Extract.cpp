@@ -1,5 +1,6 @@
 #include "zipcore/unzip/Extract.h"
 
+#include "platform/core/PendingFile.h"
 #include "platform/core/Volumes.h"
 #include "zipcore/Format.h"
 #include "zipcore/unzip/Destination.h"
@@ -149,7 +150,7 @@ private:
     // Batches of many members write their small files on worker threads.
     std::unique_ptr<FileWriters> m_writers;
     std::unordered_set<std::string> m_queued; // files handed to the writers, relative paths
-    std::shared_ptr<const FolderHandle> m_queuedFolder; // of the last file handed over
+    std::shared_ptr<const kavo::platform::UniqueFd> m_queuedFolder; // of the last file handed over
     std::string m_queuedFolderPath;
 };
 
@@ -343,7 +344,7 @@ int32_t Extraction::writeFile(size_t index, const std::vector<std::string_view> 
             const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
             if (own < 0)
                 return kErrWrite;
-            m_queuedFolder = std::make_shared<const FolderHandle>(own);
+            m_queuedFolder = std::make_shared<const kavo::platform::UniqueFd>(own);
             m_queuedFolderPath.assign(folder);
         }
         FileJob job;
@@ -363,11 +364,12 @@ int32_t Extraction::writeFile(size_t index, const std::vector<std::string_view> 
         m_queued.insert(relative);
         return kOk;
     }
-    const std::string tmp = temporaryName();
-    // Read and write: a large member is written through a shared map.
-    const int out = openat(fd, tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (out < 0)
+    // Read and write (a large member is written through a shared map), and
+    // named only when complete: a killed process leaves no partial file.
+    kavo::platform::PendingFile file;
+    if (file.create(fd, final, mode) != 0)
         return kErrWrite;
+    const int out = file.fd();
     FileSink sink(out, lf2crlf, e.uncompressedSize > kWholeMemberLimit && mappableDestination());
     err = decode(index, &sink, "Extracting " + shown);
     if (err == kOk) {
@@ -376,12 +378,8 @@ int32_t Extraction::writeFile(size_t index, const std::vector<std::string_view> 
         const struct timespec times[2] = {{e.mtime, 0}, {e.mtime, 0}};
         futimens(out, times);
     }
-    if (close(out) != 0 && err == kOk)
+    if (err == kOk && file.commit() != 0)
         err = kErrWrite;
-    if (err == kOk && renameat(fd, tmp.c_str(), fd, final.c_str()) != 0)
-        err = kErrWrite;
-    if (err != kOk)
-        unlinkat(fd, tmp.c_str(), 0);
     return err;
 }
 

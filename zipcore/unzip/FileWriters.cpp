@@ -1,6 +1,7 @@
 #include "zipcore/unzip/FileWriters.h"
 
 #include "engine/EngineContract.h"
+#include "platform/core/PendingFile.h"
 
 #include <atomic>
 #include <cerrno>
@@ -20,12 +21,6 @@ constexpr size_t kMaxQueuedBytes = 8u << 20;
 // Enough tiny members to span several folders of an archive stored folder by folder.
 constexpr size_t kMaxQueuedJobs = 16384;
 } // namespace
-
-FolderHandle::~FolderHandle()
-{
-    if (m_fd >= 0)
-        close(m_fd);
-}
 
 std::string temporaryName()
 {
@@ -49,10 +44,10 @@ mode_t currentUmask()
 int32_t writeWholeFile(int folderFd, const std::string &name, const uint8_t *data, size_t size, mode_t mode,
                        int64_t mtime)
 {
-    const std::string tmp = temporaryName();
-    const int out = openat(folderFd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (out < 0)
+    kavo::platform::PendingFile file;
+    if (file.create(folderFd, name, mode) != 0)
         return kErrWrite;
+    const int out = file.fd();
     bool ok = true;
     while (ok && size) {
         const ssize_t n = ::write(out, data, size);
@@ -69,11 +64,7 @@ int32_t writeWholeFile(int folderFd, const std::string &name, const uint8_t *dat
     const struct timespec times[2] = {{mtime, 0}, {mtime, 0}};
     if (ok)
         futimens(out, times);
-    ok = close(out) == 0 && ok;
-    ok = ok && renameat(folderFd, tmp.c_str(), folderFd, name.c_str()) == 0;
-    if (!ok)
-        unlinkat(folderFd, tmp.c_str(), 0);
-    return ok ? kOk : kErrWrite;
+    return ok && file.commit() == 0 ? kOk : kErrWrite;
 }
 
 FileWriters::FileWriters(unsigned lanes) : m_lanes(lanes ? lanes : 1)
@@ -133,7 +124,7 @@ void FileWriters::run(Lane &lane)
         lane.jobs.pop_front();
         lane.busy = true;
         lock.unlock();
-        const int32_t err = writeWholeFile(job.folder->fd(), job.name, job.data.data(), job.data.size(), job.mode,
+        const int32_t err = writeWholeFile(job.folder->get(), job.name, job.data.data(), job.data.size(), job.mode,
                                            job.mtime);
         const size_t size = job.data.size();
         job = FileJob{}; // lets go of the folder outside the lock

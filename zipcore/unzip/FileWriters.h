@@ -10,6 +10,8 @@
 // kernel serialises creation inside one folder anyway), and the queue is long
 // enough to span several folders, so archives stored folder by folder keep
 // both lanes busy. Failures are collected for the caller to report.
+#include "platform/core/UniqueFd.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -27,28 +29,15 @@ namespace kavo::unzip {
 std::string temporaryName();
 mode_t currentUmask();
 
-// Writes data under a temporary name in the folder, sets mode and time, and
-// renames it to `name`. Returns an EngineError (kOk or kErrWrite); nothing is
-// left behind on failure.
+// Writes data to a file that takes the name `name` in the folder only when it
+// is complete, with mode and time. Returns an EngineError (kOk or kErrWrite);
+// nothing is left behind on failure or when the process dies.
 int32_t writeWholeFile(int folderFd, const std::string &name, const uint8_t *data, size_t size, mode_t mode,
                        int64_t mtime);
 
-// An open folder, shared by the jobs of that folder and closed after the last.
-class FolderHandle {
-public:
-    explicit FolderHandle(int fd) : m_fd(fd) {}
-    ~FolderHandle();
-    FolderHandle(const FolderHandle &) = delete;
-    FolderHandle &operator=(const FolderHandle &) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 struct FileJob {
     size_t index = 0; // the member's index, for failures
-    std::shared_ptr<const FolderHandle> folder;
+    std::shared_ptr<const kavo::platform::UniqueFd> folder; // shared by the jobs of one folder, closed after the last
     std::string name;
     std::vector<uint8_t> data;
     mode_t mode = 0;

@@ -1,6 +1,7 @@
 // The temporary-file sink of new archives (see ArchiveSink.h).
 #include "zipcore/write/ArchiveSink.h"
 
+#include "platform/core/PathUtil.h"
 #include "zipcore/write/WriteErrors.h"
 
 #include <fcntl.h>
@@ -15,6 +16,8 @@
 namespace kavo::zipwrite {
 
 using namespace kavo::engine;
+using kavo::platform::FolderOf;
+using kavo::platform::NameOf;
 
 namespace {
 
@@ -37,14 +40,6 @@ bool writeAll(int fd, const uint8_t *data, size_t n)
     return true;
 }
 
-std::string folderOf(const std::string &path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 } // namespace
 
 void ArchiveSink::setErrorFromErrno(int err)
@@ -59,17 +54,11 @@ FileSink::~FileSink() { abandon(); }
 bool FileSink::open(const std::string &target)
 {
     m_target = target;
-    std::string folder = folderOf(target);
-    std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
-    std::string pattern = folder + "/." + base + ".kvz-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    m_fd = mkostemp(name.data(), O_CLOEXEC);
-    if (m_fd < 0) {
+    m_folder.reset(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!m_folder) {
         setErrorFromErrno(errno);
         return false;
     }
-    m_temp = name.data();
     struct stat st;
     mode_t mode;
     if (stat(target.c_str(), &st) == 0) {
@@ -79,7 +68,11 @@ bool FileSink::open(const std::string &target)
         umask(mask);
         mode = 0666 & ~mask;
     }
-    fchmod(m_fd, mode);
+    if (int err = m_file.create(m_folder.get(), NameOf(target), mode)) {
+        setErrorFromErrno(err);
+        return false;
+    }
+    fchmod(m_file.fd(), mode); // the umask must not narrow the old archive's permissions
     m_buffer.reserve(kBufferSize);
     return true;
 }
@@ -88,7 +81,7 @@ bool FileSink::flush()
 {
     if (m_buffer.empty())
         return true;
-    if (!writeAll(m_fd, m_buffer.data(), m_buffer.size())) {
+    if (!writeAll(m_file.fd(), m_buffer.data(), m_buffer.size())) {
         setErrorFromErrno(errno);
         return false;
     }
@@ -98,7 +91,7 @@ bool FileSink::flush()
 
 bool FileSink::write(const uint8_t *data, size_t n)
 {
-    if (m_error || m_fd < 0)
+    if (m_error || m_file.fd() < 0)
         return false;
     m_offset += n;
     if (m_buffer.size() + n <= kBufferSize) {
@@ -108,7 +101,7 @@ bool FileSink::write(const uint8_t *data, size_t n)
     if (!flush())
         return false;
     if (n >= kBufferSize / 2) {
-        if (!writeAll(m_fd, data, n)) {
+        if (!writeAll(m_file.fd(), data, n)) {
             setErrorFromErrno(errno);
             return false;
         }
@@ -120,12 +113,12 @@ bool FileSink::write(const uint8_t *data, size_t n)
 
 bool FileSink::copyFrom(int fd, uint64_t offset, uint64_t length)
 {
-    if (m_error || m_fd < 0 || !flush())
+    if (m_error || m_file.fd() < 0 || !flush())
         return false;
     loff_t in = loff_t(offset);
     uint64_t left = length;
     while (left) {
-        ssize_t n = copy_file_range(fd, &in, m_fd, nullptr, size_t(std::min<uint64_t>(left, 1u << 30)), 0);
+        ssize_t n = copy_file_range(fd, &in, m_file.fd(), nullptr, size_t(std::min<uint64_t>(left, 1u << 30)), 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
@@ -138,7 +131,7 @@ bool FileSink::copyFrom(int fd, uint64_t offset, uint64_t length)
                     m_error = kErrOpenArchive;
                     return false;
                 }
-                if (!writeAll(m_fd, buf.data(), size_t(r))) {
+                if (!writeAll(m_file.fd(), buf.data(), size_t(r))) {
                     setErrorFromErrno(errno);
                     return false;
                 }
@@ -163,9 +156,9 @@ bool FileSink::copyFrom(int fd, uint64_t offset, uint64_t length)
 
 bool FileSink::truncateTo(uint64_t offset)
 {
-    if (m_fd < 0 || !flush())
+    if (m_file.fd() < 0 || !flush())
         return false;
-    if (ftruncate(m_fd, off_t(offset)) != 0 || lseek(m_fd, off_t(offset), SEEK_SET) < 0) {
+    if (ftruncate(m_file.fd(), off_t(offset)) != 0 || lseek(m_file.fd(), off_t(offset), SEEK_SET) < 0) {
         setErrorFromErrno(errno);
         return false;
     }
@@ -175,43 +168,22 @@ bool FileSink::truncateTo(uint64_t offset)
 
 bool FileSink::commit()
 {
-    if (m_error || m_fd < 0)
+    if (m_error || m_file.fd() < 0)
         return false;
     if (!flush())
         return false;
-    if (fsync(m_fd) != 0) {
+    if (fsync(m_file.fd()) != 0) {
         setErrorFromErrno(errno);
         return false;
     }
-    if (close(m_fd) != 0) {
-        m_fd = -1;
-        setErrorFromErrno(errno);
+    if (int err = m_file.commit()) {
+        setErrorFromErrno(err);
         return false;
     }
-    m_fd = -1;
-    if (rename(m_temp.c_str(), m_target.c_str()) != 0) {
-        setErrorFromErrno(errno);
-        return false;
-    }
-    m_temp.clear();
-    int dir = ::open(folderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir); // the rename itself must survive a crash too
-        close(dir);
-    }
+    fsync(m_folder.get()); // the new name must survive a crash too
     return true;
 }
 
-void FileSink::abandon()
-{
-    if (m_fd >= 0) {
-        close(m_fd);
-        m_fd = -1;
-    }
-    if (!m_temp.empty()) {
-        unlink(m_temp.c_str());
-        m_temp.clear();
-    }
-}
+void FileSink::abandon() { m_file.abandon(); }
 
 } // namespace kavo::zipwrite

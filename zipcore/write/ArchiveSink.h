@@ -1,10 +1,14 @@
 #pragma once
 // Where the bytes of a new archive go.
 //
-// FileSink writes a temporary file beside the archive and, on commit, flushes
-// it to the disk and renames it over the archive, so the old archive stays as
-// it was until the new one is complete. SpanSink (SpanSink.h) writes a
+// FileSink writes a file without a name in the archive's folder and, on
+// commit, flushes it to the disk and renames it over the archive, so the old
+// archive stays as it was until the new one is complete, and a process
+// killed on the way leaves nothing behind. SpanSink (SpanSink.h) writes a
 // multi-disk set on removable volumes.
+
+#include "platform/core/PendingFile.h"
+#include "platform/core/UniqueFd.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,8 +52,8 @@ public:
     FileSink() = default;
     ~FileSink() override;
 
-    // Creates the temporary file beside target. The new archive takes the old
-    // one's permissions when it replaces one.
+    // Creates the new archive's file, still without a name, in target's
+    // folder. It takes the old one's permissions when it replaces one.
     bool open(const std::string &target);
 
     bool write(const uint8_t *data, size_t n) override;
@@ -65,8 +69,8 @@ private:
     bool flush();
 
     std::string m_target;
-    std::string m_temp;
-    int m_fd = -1;
+    kavo::platform::UniqueFd m_folder;
+    kavo::platform::PendingFile m_file;
     uint64_t m_offset = 0;
     std::vector<uint8_t> m_buffer;
 };

@@ -1,18 +1,17 @@
 // Member layout and the central directory (see ArchiveWriter.h).
 #include "zipcore/write/ArchiveWriter.h"
 
+#include "zipcore/DosTime.h"
+#include "zipcore/Extras.h"
+
 #include <sys/stat.h>
 #include <zlib.h>
 
 namespace kavo::zipwrite {
 
-namespace {
+using namespace kavo::zip;
 
-// MS-DOS attribute bits kept beside the Unix mode, for readers on systems
-// without one.
-constexpr uint32_t kDosReadOnly = 0x01;
-constexpr uint32_t kDosDirectory = 0x10;
-constexpr uint32_t kDosArchive = 0x20;
+namespace {
 
 // A streamed member gets ZIP64 sizes in its local header when it could reach
 // 4 GiB: the sizes are known only after its data, and the header cannot
@@ -52,12 +51,15 @@ CentralEntry ArchiveWriter::centralFor(const SourceFile &f) const
     c.name = f.name;
     if (needsUtf8Flag(f.name))
         c.flags |= kFlagUtf8;
-    toDosTime(f.mtime, c.dosTime, c.dosDate);
-    c.extra = timestampExtra(f.mtime, f.atime, false);
-    uint32_t dos = f.directory ? kDosDirectory : kDosArchive;
+    const DosDateTime dos = toDosDateTime(time_t(f.mtime));
+    c.dosTime = dos.time;
+    c.dosDate = dos.date;
+    appendTimestampExtra(c.extra, f.mtime, f.atime, false);
+    // MS-DOS attributes beside the Unix mode, for readers on systems without one.
+    uint32_t attrs = f.directory ? kDosDirectory : kDosArchive;
     if (!(f.mode & S_IWUSR))
-        dos |= kDosReadOnly;
-    c.externalAttr = (uint32_t(f.mode & 0xffff) << 16) | dos;
+        attrs |= kDosReadOnly;
+    c.externalAttr = (uint32_t(f.mode & 0xffff) << 16) | attrs;
     return c;
 }
 
@@ -94,7 +96,7 @@ bool ArchiveWriter::writeFolder(const SourceFile &f)
 {
     CentralEntry c = centralFor(f);
     c.method = kMethodStored;
-    c.needed = 20;
+    c.needed = kVersionDeflate;
     LocalHeader h;
     h.needed = c.needed;
     h.flags = c.flags;
@@ -102,7 +104,7 @@ bool ArchiveWriter::writeFolder(const SourceFile &f)
     h.dosTime = c.dosTime;
     h.dosDate = c.dosDate;
     h.name = c.name;
-    h.extra = timestampExtra(f.mtime, f.atime, true);
+    appendTimestampExtra(h.extra, f.mtime, f.atime, true);
     if (!writeLocal(h, c))
         return false;
     m_central.push_back(std::move(c));
@@ -113,10 +115,10 @@ bool ArchiveWriter::writeWhole(const SourceFile &f, const CompressResult &r)
 {
     CentralEntry c = centralFor(f);
     c.method = r.method;
-    c.needed = r.method == kMethodStored ? 10 : 20;
+    c.needed = r.method == kMethodStored ? kVersionDefault : kVersionDeflate;
     c.crc = r.crc;
     c.uncompressedSize = r.inputLength;
-    c.compressedSize = r.data.size() + (r.hasHeader ? kPkHeaderSize : 0);
+    c.compressedSize = r.data.size() + (r.hasHeader ? kPkwareHeaderSize : 0);
     if (r.hasHeader)
         c.flags |= kFlagEncrypted;
     LocalHeader h;
@@ -129,10 +131,10 @@ bool ArchiveWriter::writeWhole(const SourceFile &f, const CompressResult &r)
     h.compressedSize = c.compressedSize;
     h.uncompressedSize = c.uncompressedSize;
     h.name = c.name;
-    h.extra = timestampExtra(f.mtime, f.atime, true);
+    appendTimestampExtra(h.extra, f.mtime, f.atime, true);
     if (!writeLocal(h, c))
         return false;
-    if (r.hasHeader && !m_sink.write(r.header, kPkHeaderSize))
+    if (r.hasHeader && !m_sink.write(r.header, kPkwareHeaderSize))
         return false;
     if (!m_sink.write(r.data))
         return false;
@@ -146,8 +148,8 @@ bool ArchiveWriter::beginStream(const SourceFile &f, const MemberPlan &plan, con
     CentralEntry &c = s->central;
     c = centralFor(f);
     c.method = plan.store ? kMethodStored : kMethodDeflated;
-    c.needed = plan.store ? 10 : 20;
-    c.flags |= kFlagDescriptor;
+    c.needed = plan.store ? kVersionDefault : kVersionDeflate;
+    c.flags |= kFlagDataDescriptor;
     if (!password.empty())
         c.flags |= kFlagEncrypted;
     s->zip64 = f.size >= kStreamZip64Threshold;
@@ -159,7 +161,7 @@ bool ArchiveWriter::beginStream(const SourceFile &f, const MemberPlan &plan, con
     h.dosDate = c.dosDate;
     h.zip64 = s->zip64;
     h.name = c.name;
-    h.extra = timestampExtra(f.mtime, f.atime, true);
+    appendTimestampExtra(h.extra, f.mtime, f.atime, true);
     Bytes header;
     appendLocal(header, h);
     if (!m_sink.keepTogether(header.size()))
@@ -172,11 +174,11 @@ bool ArchiveWriter::beginStream(const SourceFile &f, const MemberPlan &plan, con
         return false;
     if (!password.empty()) {
         // The CRC is not known yet, so the check byte comes from the time.
-        uint8_t head[kPkHeaderSize];
+        uint8_t head[kPkwareHeaderSize];
         s->cipher = std::make_unique<PkEncryptor>(password, uint8_t(c.dosTime >> 8), head);
-        if (!m_sink.write(head, kPkHeaderSize))
+        if (!m_sink.write(head, kPkwareHeaderSize))
             return false;
-        s->out += kPkHeaderSize;
+        s->out += kPkwareHeaderSize;
     }
     m_stream = std::move(s);
     return true;
@@ -204,8 +206,8 @@ bool ArchiveWriter::endStream()
     appendDescriptor(d, c.crc, c.compressedSize, c.uncompressedSize, s.zip64);
     if (!m_sink.write(d))
         return false;
-    if (s.zip64 && c.needed < 45)
-        c.needed = 45;
+    if (s.zip64 && c.needed < kVersionZip64)
+        c.needed = kVersionZip64;
     m_central.push_back(std::move(c));
     m_stream.reset();
     return true;
@@ -231,7 +233,7 @@ bool ArchiveWriter::finish(const std::string &comment)
         if (!m_sink.keepTogether(record.size()))
             return false;
         if (first) {
-            end.cdStartDisk = m_sink.disk();
+            end.cdDisk = m_sink.disk();
             end.cdOffset = m_sink.offset();
             first = false;
         }
@@ -245,18 +247,18 @@ bool ArchiveWriter::finish(const std::string &comment)
             return false;
     }
     // The end records stay together on the last disk.
-    const size_t endSize = 56 + 20 + 22 + comment.size();
+    const size_t endSize = kZip64EndOfCentralDirSize + kZip64LocatorSize + kEndOfCentralDirSize + comment.size();
     if (!m_sink.keepTogether(endSize))
         return false;
     if (first) {
-        end.cdStartDisk = m_sink.disk();
+        end.cdDisk = m_sink.disk();
         end.cdOffset = m_sink.offset();
     }
     if (m_sink.disk() != end.thisDisk) {
         end.thisDisk = m_sink.disk();
         end.entriesOnDisk = 0;
     }
-    end.end64Offset = m_sink.offset();
+    end.eocd64Pos = m_sink.offset();
     end.comment = comment;
     Bytes tail;
     appendEnd(tail, end);

@@ -2,11 +2,13 @@
 #include "zipcore/write/CompressPipeline.h"
 
 #include "engine/EngineContract.h"
+#include "platform/core/UniqueFd.h"
 #include "zipcore/write/Deflaters.h"
 
 #include <fcntl.h>
 #include <libdeflate.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 namespace kavo::zipwrite {
 
 using namespace kavo::engine;
+using kavo::platform::UniqueFd;
 
 namespace {
 
@@ -34,21 +37,18 @@ bool readExactly(int fd, uint8_t *out, size_t n, uint64_t offset)
     return true;
 }
 
-class FileHandle {
-public:
-    explicit FileHandle(const std::string &path) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~FileHandle()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    FileHandle(const FileHandle &) = delete;
-    FileHandle &operator=(const FileHandle &) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
+// The file was a regular one when its folder was read, but may be anything
+// by now: a FIFO would block open() (and with it the whole call) forever, a
+// link planted since could lead anywhere. Only a regular file is read.
+UniqueFd openSource(const SourceFile &f)
+{
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (f.viaLink ? 0 : O_NOFOLLOW);
+    UniqueFd fd(open(f.path.c_str(), flags));
+    struct stat st;
+    if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return fd;
+}
 
 } // namespace
 
@@ -85,8 +85,8 @@ CompressPipeline::CompressPipeline(const std::vector<SourceFile> &sources, const
         plan.chunks = size_t((f.size + kChunkSize - 1) / kChunkSize);
         plan.store = level == 0;
         if (!plan.store) {
-            FileHandle file(f.path);
-            plan.store = file.fd() >= 0 && fileLooksIncompressible(file.fd(), f.size, sampler);
+            UniqueFd file = openSource(f);
+            plan.store = file && fileLooksIncompressible(file.get(), f.size, sampler);
         }
         for (size_t c = 0; c < plan.chunks; ++c) {
             CompressJob job;
@@ -185,14 +185,14 @@ CompressResult CompressPipeline::runJob(const CompressJob &job, WholeDeflater &w
     CompressResult r;
     r.inputLength = job.length;
     const SourceFile &f = m_sources[job.member];
-    FileHandle file(f.path);
-    if (file.fd() < 0) {
+    UniqueFd file = openSource(f);
+    if (!file) {
         r.error = kErrReadSource;
         return r;
     }
     if (job.whole) {
         ByteBuffer input(job.length);
-        if (!readExactly(file.fd(), input.data(), job.length, 0)) {
+        if (!readExactly(file.get(), input.data(), job.length, 0)) {
             r.error = kErrReadSource;
             return r;
         }
@@ -212,7 +212,7 @@ CompressResult CompressPipeline::runJob(const CompressJob &job, WholeDeflater &w
     }
     size_t dictionary = job.store ? 0 : size_t(std::min<uint64_t>(kDictionarySize, job.offset));
     ByteBuffer input(dictionary + job.length);
-    if (!readExactly(file.fd(), input.data(), input.size(), job.offset - dictionary)) {
+    if (!readExactly(file.get(), input.data(), input.size(), job.offset - dictionary)) {
         r.error = kErrReadSource;
         return r;
     }

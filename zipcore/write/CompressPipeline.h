@@ -53,7 +53,7 @@ struct CompressResult {
     uint64_t inputLength = 0;
     uint16_t method = 0;               // whole members: stored or deflated
     bool hasHeader = false;            // whole member: the encryption header goes first
-    uint8_t header[kPkHeaderSize] = {};
+    uint8_t header[kavo::zip::kPkwareHeaderSize] = {};
 };
 
 // How a member is written: whole, or in chunks with one method for all.

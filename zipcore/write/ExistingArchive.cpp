@@ -2,8 +2,10 @@
 #include "zipcore/write/ExistingArchive.h"
 
 #include "engine/EngineContract.h"
+#include "zipcore/ByteOrder.h"
 #include "zipcore/CentralDirectory.h"
 #include "zipcore/DiskSet.h"
+#include "zipcore/Extras.h"
 #include "zipcore/Format.h"
 #include "zipcore/ArchiveFile.h"
 
@@ -16,6 +18,7 @@
 namespace kavo::zipwrite {
 
 using namespace kavo::engine;
+using namespace kavo::zip;
 
 namespace {
 
@@ -26,18 +29,14 @@ bool localHasZip64(const kavo::zip::ArchiveFile &file, uint64_t at, const kavo::
     std::string extra(local.extraLength, '\0');
     if (!file.read(at + kavo::zip::kLocalHeaderSize + local.nameLength, extra.data(), extra.size()))
         return false;
-    return stripExtraField(extra, kExtraZip64).size() != extra.size();
+    return withoutExtra(extra, kExtraZip64).size() != extra.size();
 }
 
 } // namespace
 
 ExistingArchive::ExistingArchive() = default;
 
-ExistingArchive::~ExistingArchive()
-{
-    if (m_fd >= 0)
-        close(m_fd);
-}
+ExistingArchive::~ExistingArchive() = default;
 
 int32_t ExistingArchive::open(const std::string &path)
 {
@@ -45,9 +44,9 @@ int32_t ExistingArchive::open(const std::string &path)
     std::unique_ptr<kavo::zip::ArchiveFile> file = kavo::zip::ArchiveFile::open(path, err);
     if (!file)
         return kErrOpenArchive;
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    m_fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat st;
-    if (m_fd < 0 || fstat(m_fd, &st) != 0 || st.st_ino != file->identity().inode ||
+    if (!m_fd || fstat(m_fd.get(), &st) != 0 || st.st_ino != file->identity().inode ||
         uint64_t(st.st_size) != file->size())
         return kErrOpenArchive;
 
@@ -55,7 +54,7 @@ int32_t ExistingArchive::open(const std::string &path)
     int32_t rc = kavo::zip::findEndRecord(*file, end);
     // The first disk of a set has no end record of its own.
     uint8_t head[4];
-    if (rc == kErrNotZip && file->size() >= 4 && file->read(0, head, sizeof head) && get32(head) == kSigSpanned)
+    if (rc == kErrNotZip && file->size() >= 4 && file->read(0, head, sizeof head) && load32(head) == kSpanningSig)
         return kErrSpanned;
     if (rc != kOk)
         return rc;
@@ -75,9 +74,9 @@ int32_t ExistingArchive::open(const std::string &path)
     for (size_t i = 0; i < cd->size(); ++i) {
         const kavo::zip::Entry &e = (*cd)[i];
         const uint8_t *r = cd->record(i);
-        uint16_t nameLen = get16(r + kavo::zip::cdh::kNameLength);
-        uint16_t extraLen = get16(r + kavo::zip::cdh::kExtraLength);
-        uint16_t commentLen = get16(r + kavo::zip::cdh::kCommentLength);
+        uint16_t nameLen = load16(r + kavo::zip::cdh::kNameLength);
+        uint16_t extraLen = load16(r + kavo::zip::cdh::kExtraLength);
+        uint16_t commentLen = load16(r + kavo::zip::cdh::kCommentLength);
         const char *text = reinterpret_cast<const char *>(r + kavo::zip::kCentralHeaderSize);
 
         ExistingMember m;
@@ -95,7 +94,7 @@ int32_t ExistingArchive::open(const std::string &path)
         c.externalAttr = e.externalAttr;
         c.localOffset = e.localOffset;
         c.name.assign(text, nameLen);
-        c.extra = stripExtraField(std::string(text + nameLen, extraLen), kExtraZip64);
+        c.extra = withoutExtra(std::string_view(text + nameLen, extraLen), kExtraZip64);
         c.comment.assign(text + nameLen + extraLen, commentLen);
         m.name = std::string(cd->name(i));
         m.mtime = e.mtime;
@@ -113,13 +112,13 @@ int32_t ExistingArchive::open(const std::string &path)
         if (rc != kOk)
             return rc;
         uint64_t endOfData = local.dataOffset + e.compressedSize;
-        if (e.flags & kFlagDescriptor) {
+        if (e.flags & kFlagDataDescriptor) {
             // The descriptor's signature is optional; its sizes are 8 bytes
             // each for a ZIP64 member.
             bool wide = e.zip64 || localHasZip64(*file, e.localOffset, local);
             uint64_t len = wide ? 20 : 12;
             uint8_t sig[4];
-            if (size - endOfData >= 4 && file->read(endOfData, sig, sizeof sig) && get32(sig) == kSigDescriptor)
+            if (size - endOfData >= 4 && file->read(endOfData, sig, sizeof sig) && load32(sig) == kDataDescriptorSig)
                 len += 4;
             endOfData += std::min(len, size - endOfData);
         }

@@ -2,6 +2,7 @@
 // An archive being changed: its members as ranges of raw bytes that the new
 // archive copies unchanged, with the central entries to write for them.
 
+#include "platform/core/UniqueFd.h"
 #include "zipcore/write/ZipRecords.h"
 
 #include <cstdint>
@@ -33,14 +34,14 @@ public:
     // kErrBadCentralDir, kErrSpanned (a member of a multi-disk set).
     int32_t open(const std::string &path);
 
-    int fd() const { return m_fd; }
+    int fd() const { return m_fd.get(); }
     const std::vector<ExistingMember> &members() const { return m_members; }
     const std::string &comment() const { return m_comment; }
     // Bytes before the first member (a self-extractor), copied on as they are.
     uint64_t prefixLength() const { return m_prefix; }
 
 private:
-    int m_fd = -1;
+    kavo::platform::UniqueFd m_fd;
     std::unique_ptr<kavo::zip::ArchiveFile> m_file;
     std::vector<ExistingMember> m_members;
     std::string m_comment;

@@ -2,6 +2,7 @@
 #include "zipcore/write/ItemList.h"
 
 #include "engine/EngineContract.h"
+#include "platform/core/PathUtil.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 namespace kavo::zipwrite {
 
 using namespace kavo::engine;
+namespace plat = kavo::platform;
 
 std::vector<std::string> splitItemList(const char *list)
 {
@@ -96,9 +98,13 @@ static SourceFile sourceOf(const std::string &path, const struct stat &st)
 bool statSource(const std::string &path, SourceFile &out)
 {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0)
+    if (lstat(path.c_str(), &st) != 0)
+        return false;
+    const bool link = S_ISLNK(st.st_mode);
+    if (link && stat(path.c_str(), &st) != 0)
         return false;
     out = sourceOf(path, st);
+    out.viaLink = link;
     return true;
 }
 
@@ -114,13 +120,12 @@ public:
     {
         std::string item = std::filesystem::absolute(rawItem).lexically_normal().generic_string();
         std::string folder, pattern;
-        size_t slash = item.rfind('/');
-        std::string last = item.substr(slash + 1);
+        std::string last = plat::NameOf(item);
         if (last == "*.*" || last == "*" || last.empty()) {
-            folder = item.substr(0, slash);
+            folder = plat::FolderOf(item);
             pattern.clear();
         } else if (hasWildcards(last)) {
-            folder = item.substr(0, slash);
+            folder = plat::FolderOf(item);
             pattern = last;
         } else {
             SourceFile f;
@@ -164,7 +169,7 @@ private:
     {
         std::string name;
         if (m_options.noDirectoryNames)
-            name = f.path.substr(f.path.rfind('/') + 1);
+            name = plat::NameOf(f.path);
         else
             name = memberNameOfPath(f.path);
         if (f.directory)
@@ -226,6 +231,7 @@ private:
             if (link && fstatat(dirFd, n.c_str(), &st, 0) != 0)
                 continue; // a dangling link names nothing to store
             SourceFile f = sourceOf(base + "/" + n, st);
+            f.viaLink = link;
             if (f.directory) {
                 // Folders reached through links are not entered: a link to an
                 // ancestor would never end.

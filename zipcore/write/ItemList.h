@@ -27,6 +27,7 @@ struct SourceFile {
     uint32_t mode = 0;       // st_mode
     int64_t mtime = 0;
     int64_t atime = 0;
+    bool viaLink = false;    // named through a symbolic link, which is followed
 };
 
 struct ExpandOptions {

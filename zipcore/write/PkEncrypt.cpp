@@ -25,10 +25,10 @@ bool randomBytes(uint8_t *out, size_t n)
 
 } // namespace
 
-PkEncryptor::PkEncryptor(const std::string &password, uint8_t checkByte, uint8_t header[kPkHeaderSize])
+PkEncryptor::PkEncryptor(const std::string &password, uint8_t checkByte, uint8_t header[kavo::zip::kPkwareHeaderSize])
     : m_cipher(password.c_str())
 {
-    uint8_t random[kPkHeaderSize - 1] = {};
+    uint8_t random[kavo::zip::kPkwareHeaderSize - 1] = {};
     if (!randomBytes(random, sizeof random)) {
         // getrandom does not fail on a supported kernel; should it, the header
         // still differs per member through the address of this object.

@@ -1,9 +1,11 @@
 // Multi-disk sets on removable volumes (see SpanSink.h).
 #include "zipcore/write/SpanSink.h"
 
+#include "platform/core/PathUtil.h"
 #include "platform/core/Volumes.h"
 #include "zipcore/write/WriteErrors.h"
-#include "zipcore/write/ZipRecords.h"
+#include "zipcore/ByteOrder.h"
+#include "zipcore/Format.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -40,12 +42,6 @@ bool makeFolders(const std::string &folder)
     return !ec || std::filesystem::is_directory(folder);
 }
 
-std::string folderOf(const std::string &path)
-{
-    size_t slash = path.rfind('/');
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 } // namespace
 
 bool wipeRemovableVolume(const std::string &path, bool subfolders, bool hidden)
@@ -78,11 +74,7 @@ bool wipeRemovableVolume(const std::string &path, bool subfolders, bool hidden)
     return ok;
 }
 
-SpanSink::~SpanSink()
-{
-    if (m_fd >= 0)
-        close(m_fd);
-}
+SpanSink::~SpanSink() = default;
 
 bool SpanSink::open(const std::string &target)
 {
@@ -90,8 +82,8 @@ bool SpanSink::open(const std::string &target)
     m_disk = 0;
     if (!startDisk())
         return false;
-    uint8_t sig[4] = {uint8_t(kSigSpanned), uint8_t(kSigSpanned >> 8), uint8_t(kSigSpanned >> 16),
-                      uint8_t(kSigSpanned >> 24)};
+    uint8_t sig[4];
+    kavo::zip::store32(sig, kavo::zip::kSpanningSig);
     return writeRaw(sig, sizeof sig);
 }
 
@@ -118,13 +110,13 @@ bool SpanSink::startDisk()
     const ZipRequest &req = m_session.request();
     if (req.wipe)
         wipeRemovableVolume(m_target, req.wipeSubfolders, req.wipeHidden);
-    if (!makeFolders(folderOf(m_target))) {
+    if (!makeFolders(plat::FolderOf(m_target))) {
         setErrorFromErrno(errno);
         return false;
     }
     unlink(m_target.c_str()); // its room counts as free on this disk
-    m_fd = ::open(m_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (m_fd < 0) {
+    m_fd.reset(::open(m_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!m_fd) {
         setErrorFromErrno(errno);
         return false;
     }
@@ -140,21 +132,21 @@ bool SpanSink::startDisk()
 
 bool SpanSink::closeDisk()
 {
-    if (m_fd < 0)
+    if (!m_fd)
         return true;
     struct stat st;
-    bool ok = fsync(m_fd) == 0 && fstat(m_fd, &st) == 0;
+    bool ok = fsync(m_fd.get()) == 0 && fstat(m_fd.get(), &st) == 0;
     if (ok) {
         m_lastDevice = st.st_dev;
         m_lastInode = st.st_ino;
         m_haveLast = true;
     }
-    if (close(m_fd) != 0)
-        ok = false;
-    m_fd = -1;
-    if (!ok)
-        setErrorFromErrno(errno);
-    return ok;
+    int err = ok ? 0 : errno;
+    if (int closeErr = m_fd.close(); closeErr && !err)
+        err = closeErr;
+    if (err)
+        setErrorFromErrno(err);
+    return !err;
 }
 
 bool SpanSink::nextDisk()
@@ -175,7 +167,7 @@ bool SpanSink::nextDisk()
 bool SpanSink::writeRaw(const uint8_t *data, size_t n)
 {
     while (n) {
-        ssize_t w = ::write(m_fd, data, n);
+        ssize_t w = ::write(m_fd.get(), data, n);
         if (w < 0 && errno == EINTR)
             continue;
         if (w <= 0) {
@@ -191,7 +183,7 @@ bool SpanSink::writeRaw(const uint8_t *data, size_t n)
 
 bool SpanSink::write(const uint8_t *data, size_t n)
 {
-    if (m_error || m_fd < 0)
+    if (m_error || !m_fd)
         return false;
     while (n) {
         if (m_written >= m_capacity && !nextDisk())
@@ -207,7 +199,7 @@ bool SpanSink::write(const uint8_t *data, size_t n)
 
 bool SpanSink::keepTogether(size_t n)
 {
-    if (m_error || m_fd < 0)
+    if (m_error || !m_fd)
         return false;
     if (m_written + n <= m_capacity)
         return true;
@@ -240,9 +232,9 @@ bool SpanSink::copyFrom(int fd, uint64_t offset, uint64_t length)
 
 bool SpanSink::truncateTo(uint64_t offset)
 {
-    if (m_fd < 0 || offset > m_written)
+    if (!m_fd || offset > m_written)
         return false;
-    if (ftruncate(m_fd, off_t(offset)) != 0 || lseek(m_fd, off_t(offset), SEEK_SET) < 0) {
+    if (ftruncate(m_fd.get(), off_t(offset)) != 0 || lseek(m_fd.get(), off_t(offset), SEEK_SET) < 0) {
         setErrorFromErrno(errno);
         return false;
     }
@@ -261,9 +253,8 @@ void SpanSink::abandon()
 {
     // Only the disk in the drive can be cleaned up; earlier disks of a set that
     // was never finished hold parts without a directory.
-    if (m_fd >= 0) {
-        close(m_fd);
-        m_fd = -1;
+    if (m_fd) {
+        m_fd.reset();
         unlink(m_target.c_str());
     }
 }

@@ -6,6 +6,7 @@
 // then message 6 asks for the next one. A local header, a central entry and
 // the end records are never split between disks.
 
+#include "platform/core/UniqueFd.h"
 #include "zipcore/write/ArchiveSink.h"
 #include "zipcore/write/ZipSession.h"
 
@@ -42,7 +43,7 @@ private:
 
     ZipSession &m_session;
     std::string m_target;
-    int m_fd = -1;
+    kavo::platform::UniqueFd m_fd;
     uint32_t m_disk = 0;
     uint64_t m_written = 0;
     uint64_t m_capacity = 0;

@@ -27,6 +27,7 @@
 //   kErrReadSource       28  a file of the item list is missing or cannot be read
 //   kErrUnsupportedOption 40 a flag, option or string this library does not implement
 //   kErrDiskFull         41  the destination volume is full
+//   kErrReadOnlyArchive  42  delete, update, add: the archive is read-only (permission denied)
 
 #include "engine/EngineContract.h"
 
@@ -34,5 +35,6 @@ namespace kavo::zipwrite {
 
 inline constexpr int32_t kErrUnsupportedOption = 40;
 inline constexpr int32_t kErrDiskFull = 41;
+inline constexpr int32_t kErrReadOnlyArchive = 42;
 
 } // namespace kavo::zipwrite

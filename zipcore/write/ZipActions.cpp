@@ -7,7 +7,10 @@
 // was. A cancelled creation keeps the members finished so far.
 #include "zipcore/write/ZipActions.h"
 
+#include "platform/core/PathUtil.h"
 #include "platform/core/Volumes.h"
+#include "zipcore/ByteOrder.h"
+#include "zipcore/Format.h"
 #include "zipcore/write/ArchiveWriter.h"
 #include "zipcore/write/CompressPipeline.h"
 #include "zipcore/write/ExistingArchive.h"
@@ -33,14 +36,6 @@ struct Op {
     bool copy = false;   // a member of the old archive, else a new source
     size_t index = 0;    // into the old members or the sources
 };
-
-std::string folderOf(const std::string &path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 bool isDirectory(const std::string &path)
 {
@@ -229,8 +224,9 @@ int32_t checkArchiveName(ZipSession &s, bool folderMayFollow = false)
     const std::string &zip = s.request().zipFile;
     if (zip.empty())
         return s.fail(kErrNoArchiveName, "No archive was named");
-    if (!folderMayFollow && !isDirectory(folderOf(absolute(zip))))
-        return s.fail(kErrNoDestination, "The archive's folder does not exist", folderOf(absolute(zip)));
+    const std::string folder = kavo::platform::FolderOf(absolute(zip));
+    if (!folderMayFollow && !isDirectory(folder))
+        return s.fail(kErrNoDestination, "The archive's folder does not exist", folder);
     return kOk;
 }
 
@@ -243,6 +239,17 @@ int32_t openExisting(ZipSession &s, ExistingArchive &old)
     return rc == kOk ? kOk : openFailure(s, rc, zip);
 }
 
+// Whether the owner made the file read-only. Checked by its mode as well:
+// a privileged process may write anything, yet should change no archive
+// whose owner took its write permission away.
+bool isReadOnly(const std::string &path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    return access(path.c_str(), W_OK) != 0 || !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH));
+}
+
 int32_t commitWithFileSink(ZipSession &s, const ExistingArchive *old, const std::vector<Op> &ops,
                            const std::vector<SourceFile> &sources, bool keepOnCancel)
 {
@@ -253,6 +260,11 @@ int32_t commitWithFileSink(ZipSession &s, const ExistingArchive *old, const std:
         target = real;
         free(real);
     }
+    // The new archive is renamed over the old one, which the folder's
+    // permission allows even for a read-only file: refuse before anything is
+    // written, as other archivers do.
+    if (old && isReadOnly(target))
+        return s.fail(kErrReadOnlyArchive, "The archive is read-only (permission denied)", s.request().zipFile);
     FileSink sink;
     if (!sink.open(target))
         return sinkFailure(s, sink, s.request().zipFile);
@@ -267,13 +279,8 @@ bool isLaterDisk(const std::string &path)
     int32_t rc = probe.open(path);
     if (rc != kErrSpanned)
         return false;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    unsigned char sig[4] = {};
-    size_t n = fread(sig, 1, 4, f);
-    fclose(f);
-    return !(n == 4 && get32(sig) == kSigSpanned);
+    uint8_t sig[4] = {};
+    return !(pread(probe.fd(), sig, sizeof sig, 0) == 4 && kavo::zip::load32(sig) == kavo::zip::kSpanningSig);
 }
 
 // Before a set is written over a disk that holds a later disk of a set of the

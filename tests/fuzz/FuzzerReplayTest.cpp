@@ -1,5 +1,6 @@
-// Replays the fuzz target's seed corpus (and any crash files kept beside it)
-// through the same function the fuzzer drives.
+// Replays a fuzz target's seed corpus (and any crash files kept beside it)
+// through the same function the fuzzer drives. KAVO_FUZZ_CORPUS names the
+// corpus folder, relative to tests/.
 #include "tests/common/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
 namespace {
 
-TEST(UnzipFuzzerReplay, SeedCorpus)
+TEST(FuzzerReplay, SeedCorpus)
 {
-    const std::filesystem::path corpus = kavo::test::sourcePath("fuzz/corpus");
+    const std::filesystem::path corpus = kavo::test::sourcePath(KAVO_FUZZ_CORPUS);
     int replayed = 0;
     for (const auto &entry : std::filesystem::directory_iterator(corpus)) {
         std::ifstream in(entry.path(), std::ios::binary);
