@@ -2,6 +2,7 @@
 
 #include "framework/Application.h"
 #include "shell/ShellItemData.h"
+#include "support/Email.h"
 #include "support/GetAppInst.h"
 
 #include <cstdio>
@@ -12,6 +13,12 @@ int main(int argc, char **argv)
     // then whether another copy was running at our start.
     InitializeSystemTreeViewUnit();
     DetectPreviousInstance(argv[0]);
+    try {
+        InitializeEmailUnit();
+    } catch (const EMAPIdllerror &error) {
+        std::fprintf(stderr, "kavo32: %s\n", error.what());
+        return 1;
+    }
     KavoApplication app(argc, argv);
     Application().Title = QStringLiteral("Kavo Wizard");
     QApplication::setApplicationDisplayName(Application().Title);
@@ -27,6 +34,7 @@ int main(int argc, char **argv)
             exitCode = app.exec();
         }
     }
+    FinalizeEmailUnit();
     // Every folder tree is gone now; a record still alive is a leak.
     try {
         FinalizeSystemTreeViewUnit();
