@@ -34,8 +34,14 @@ mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_DIRS
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 unset DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM
 
-# "Open With" lists the program before any question was answered.
-gio mime application/zip | grep -q "kavo32.desktop" || fail "the desktop does not offer the program for ZIP files"
+# The desktop's own archive manager opens ZIP files so far; "Open With" lists
+# the program beside it before any question was answered.
+mkdir -p "$XDG_DATA_HOME/applications"
+printf '[Desktop Entry]\nType=Application\nName=Archives\nExec=/bin/true %%f\nMimeType=application/zip;\n' \
+    >"$XDG_DATA_HOME/applications/archives.desktop"
+printf '[Default Applications]\napplication/zip=archives.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
+grep -q "kavo32.desktop" <<<"$(gio mime application/zip | sed -n '/Registered/,/Recommended/p')" \
+    || fail "the desktop does not offer the program for ZIP files: $(gio mime application/zip)"
 
 mkdir "$work/files"
 echo "inside the archive" >"$work/files/readme.txt"
@@ -58,26 +64,30 @@ xdotool windowfocus --sync "$wid"
 settle
 shot associate
 xdotool key Return  # "Yes, please" is checked
+default_is_ours() { grep -q "^Default application .*: kavo32.desktop\$" <<<"$(gio mime application/zip)"; }
 for _ in $(seq 100); do
-    grep -qs "^application/zip=kavo32.desktop" "$XDG_CONFIG_HOME/mimeapps.list" && break
+    default_is_ours && break
     sleep 0.1
 done
-grep -qs "^application/zip=kavo32.desktop" "$XDG_CONFIG_HOME/mimeapps.list" || fail "Yes did not make the program the default"
+default_is_ours || fail "Yes did not make the program the default: $(gio mime application/zip)"
 xdotool key alt+a
 settle
 shot about
 kill "$first"
 wait "$first" || true
 
-xdg-open "$work/some.zip"
+# xdg-open stays until the program it started ends.
+xdg-open "$work/some.zip" 2>/dev/null &
+opener=$!
 wid=$(window '^Kavo Wizard - some.zip$') || fail "opening some.zip did not start the program on it"
-pgrep -f "^$prefix/bin/kavo32 $work/some.zip\$" >/dev/null || fail "started as: $(pgrep -af "^$prefix/bin/kavo32")"
+second=$(pgrep -f "^$prefix/bin/kavo32 $work/some.zip\$") || fail "started as: $(pgrep -af "^$prefix/bin/kavo32")"
 xdotool windowfocus --sync "$wid"
 settle
 shot contents
 xdotool key Return  # the contents: Next
 settle
-xdotool key Return  # the destination: Unzip
+shot destination
+xdotool key alt+u  # the destination: "&Unzip >"
 for _ in $(seq 100); do
     [ -n "$(find "$prefix/bin" "$HOME" -name readme.txt 2>/dev/null)" ] && break
     sleep 0.1
@@ -85,10 +95,14 @@ done
 [ -n "$(find "$prefix/bin" "$HOME" -name readme.txt 2>/dev/null)" ] || fail "the archive was not unzipped"
 settle
 shot final
+kill "$second"
+wait "$opener" || true
 SESSION
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/session.sh" "$prefix" "$work"
+status=0
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/session.sh" "$prefix" "$work" || status=$?
 if [ -n "${KAVO_SHOTS_DIR:-}" ]; then
     mkdir -p "$KAVO_SHOTS_DIR"
-    cp "$work"/shots/*.png "$KAVO_SHOTS_DIR"/
+    cp "$work"/shots/*.png "$KAVO_SHOTS_DIR"/ 2>/dev/null || true
 fi
+[ "$status" -eq 0 ] || exit "$status"
 echo "association_test: Yes associates the installed program, and an opened ZIP file starts it on that archive"
