@@ -7,6 +7,7 @@
 #include "support/Email.h"
 
 #include "platform/core/PathUtil.h"
+#include "support/RegFile.h"
 #include "tests/common/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,25 @@ TEST_F(EmailTest, WithoutAPortalXdgEmailReceivesAttachAndThePath)
     StandInXdgEmail(3);
     mail.Attachment = {QString::fromStdString(archive.string())};
     EXPECT_NE(mail.SendMail(), 0u);
+}
+
+TEST_F(EmailTest, LogonTakesTheDefaultProfileOnlyWhenOneIsStored)
+{
+    StandInXdgEmail();
+    Restart();
+    TEmail mail;
+    mail.UseDefProfile = true;
+    mail.Profile = "kept";
+    EXPECT_EQ(mail.Logon(), 0u);
+    EXPECT_EQ(mail.Profile, "kept") << "no profiles key";
+    EXPECT_EQ(mail.Logoff(), 0u);
+
+    TRegFile reg;
+    reg.SetRootKey(hkCurrentUser);
+    reg.SetKey("Software\\Microsoft\\Windows Messaging Subsystem\\Profiles");
+    reg.WriteValue("DefaultProfile", QString("Home mail"));
+    EXPECT_EQ(mail.Logon(), 0u);
+    EXPECT_EQ(mail.Profile, "Home mail");
 }
 
 TEST_F(EmailTest, WithNeitherThereIsNoMail)
