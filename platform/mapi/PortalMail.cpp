@@ -92,7 +92,8 @@ GVariant *StringArray(const std::vector<std::string> &items)
 // cannot arrive before we listen for it.
 std::string RequestPath(GDBusConnection *bus, const std::string &token)
 {
-    std::string sender = g_dbus_connection_get_unique_name(bus) + 1;  // without the ':'
+    const char *unique = g_dbus_connection_get_unique_name(bus);
+    std::string sender = unique && *unique == ':' ? unique + 1 : "";
     for (char &c : sender)
         if (c == '.')
             c = '_';
@@ -180,11 +181,13 @@ ComposeResult ComposeWithPortal(const MailDraft &draft)
     GMainContext *context = g_main_context_new();
     g_main_context_push_thread_default(context);
     Answer answer;
+    const auto listen = [&](const char *requestPath) {
+        return g_dbus_connection_signal_subscribe(bus.get(), nullptr, "org.freedesktop.portal.Request", "Response",
+                                                  requestPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, OnResponse,
+                                                  &answer, nullptr);
+    };
     const std::string requestPath = RequestPath(bus.get(), token);
-    const guint subscription = g_dbus_connection_signal_subscribe(
-        bus.get(), nullptr, "org.freedesktop.portal.Request", "Response", requestPath.c_str(), nullptr,
-        G_DBUS_SIGNAL_FLAGS_NONE, OnResponse,
-        &answer, nullptr);
+    guint subscription = listen(requestPath.c_str());
 
     GError *error = nullptr;
     GVariant *reply = g_dbus_connection_call_with_unix_fd_list_sync(
@@ -193,6 +196,13 @@ ComposeResult ComposeWithPortal(const MailDraft &draft)
         nullptr, nullptr, &error);
     ComposeResult result = ComposeResult::Absent;  // no Email interface: another way may work
     if (reply) {
+        // A portal older than request tokens names its request only now.
+        const gchar *handle = nullptr;
+        g_variant_get(reply, "(&o)", &handle);
+        if (requestPath != handle) {
+            g_dbus_connection_signal_unsubscribe(bus.get(), subscription);
+            subscription = listen(handle);
+        }
         g_variant_unref(reply);
         bool timedOut = false;
         GSource *timeout = g_timeout_source_new_seconds(kAnswerSeconds);
