@@ -203,6 +203,17 @@ TEST_F(EmailTest, WithoutAPortalXdgEmailReceivesAttachAndThePath)
                                  "xdg-email|--cc|dave@example.org|--attach|" + archive.string() + "|carol@example.org",
                              }));
 
+    // A path longer than the 255 characters of the old interface goes whole:
+    // cut, it would name another file.
+    fs::remove(record);
+    const fs::path deep = tmp.write(std::string(120, 'a') + "/" + std::string(120, 'b') + "/made.zip", "PK");
+    ASSERT_GT(deep.string().size(), 255u);
+    mail.Recipient.clear();
+    mail.CC.clear();
+    mail.Attachment = {QString::fromStdString(deep.string())};
+    EXPECT_EQ(mail.SendMail(), 0u);
+    EXPECT_EQ(Lines(record), std::vector<std::string>{"xdg-email|--attach|" + deep.string()});
+
     // A missing attachment sends nothing; a failing mail command is a failure.
     fs::remove(record);
     mail.Attachment = {QString::fromStdString((tmp / "gone.zip").string())};
