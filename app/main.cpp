@@ -10,7 +10,8 @@
 int main(int argc, char **argv)
 {
     // The support units first, in this order: the folder trees' records,
-    // then whether another copy was running at our start.
+    // then whether another copy was running at our start, then the mail
+    // library (a library without its functions ends the program).
     InitializeSystemTreeViewUnit();
     DetectPreviousInstance(argv[0]);
     try {
