@@ -79,6 +79,9 @@ TEST_F(AssociationTest, AskedUntilYesThenAgainWhenAnotherApplicationTakesZipFile
     for (const QString &line : {QStringLiteral("Exec=%1 %f\n").arg(program), QStringLiteral("Name=Kavo Wizard\n"),
                                 QStringLiteral("MimeType=application/zip;\n"), QStringLiteral("Icon=kavo32\n")})
         EXPECT_TRUE(entry.contains(line)) << line.toStdString() << " in\n" << entry.toStdString();
+    // The cache from which the desktop lists a type's applications ("Open With").
+    const QString cache = readText(qEnvironmentVariable("XDG_DATA_HOME") + "/applications/mimeinfo.cache");
+    EXPECT_TRUE(cache.contains("application/zip=kavo32.desktop;")) << cache.toStdString();
 
     restart();
     EXPECT_EQ(page(), "Startup");
