@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -59,6 +60,10 @@ std::string ContentTypeOfExtension(const std::string &extension)
 {
     if (extension.size() < 2 || extension.find('/') != std::string::npos)
         return std::string();
+    // GLib sets its MIME folders up on the first type call and again, leaking
+    // the first set, when they are asked for later: ask first.
+    static std::once_flag mimeFolders;
+    std::call_once(mimeFolders, [] { g_content_type_get_mime_dirs(); });
     gchar *type = g_content_type_guess(("file" + extension).c_str(), nullptr, 0, nullptr);
     std::string result = type && !g_content_type_is_unknown(type) ? type : "";
     g_free(type);

@@ -28,6 +28,15 @@ QString DefaultZipApplication()
 
 class AssociationTest : public DesktopFormTest {
 protected:
+    // The test's own GIO calls come first in the process: GLib's MIME folders
+    // are settled first, as the program settles them, so that they are not
+    // set up twice (which leaks the first set).
+    static void SetUpTestSuite()
+    {
+        DesktopFormTest::SetUpTestSuite();
+        g_content_type_get_mime_dirs();
+    }
+
     // Every test starts with another application the default for ZIP files.
     void SetUp() override
     {
