@@ -4,8 +4,8 @@
 # alone; the first start asks "Associate ZIP files with Kavo Wizard?" and
 # "Yes, please" makes it the default; a ZIP file then opened the way a file
 # manager opens one (xdg-open) starts it on that archive, and Enter, Enter
-# unzips it down to the "Final" page. KAVO_SHOTS_DIR, when set, receives the
-# screenshots taken on the way.
+# unzips it down to the "Final" page. KAVO_SHOTS_DIR, when set, receives
+# screenshots taken on the way (with ImageMagick's import).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
@@ -51,7 +51,7 @@ cat >"$work/session.sh" <<'SESSION'
 set -euo pipefail
 prefix=$1 work=$2
 fail() { echo "association_test: $*" >&2; exit 1; }
-shot() { import -window root "$work/shots/$1.png"; }
+shot() { [ -z "${KAVO_SHOTS_DIR:-}" ] || import -window root "$work/shots/$1.png"; }
 mkdir -p "$work/shots"
 window() { timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -1; }
 settle() { sleep 1; }
