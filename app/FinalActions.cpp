@@ -7,24 +7,34 @@
 
 #include "framework/Dialogs.h"
 #include "framework/ScreenCursor.h"
+#include "platform/launch/Launch.h"
+#include "support/Email.h"
 #include "support/ShellRoutines.h"
 
 #include <QDir>
+#include <QScopeGuard>
 
-
-namespace {
-QString folderOf(const QString &path)
+// The archive the job wrote: the new one after Create, the updated one after
+// Update; none after Unzip.
+QString TfrmKavo::WrittenArchive() const
 {
-    return path.left(path.lastIndexOf('/') + 1);
+    if (ui->CreateArchiveOption->isChecked())
+        return State.NewZipFileName;
+    if (ui->UpdateArchiveOption->isChecked())
+        return State.ZipFileName;
+    return QString();
 }
-} // namespace
 
+// After Unzip the destination folder itself; after Create and Update the
+// archive's folder, with the archive selected where the file manager can do
+// that. A failed launch is not reported.
 void TfrmKavo::OptionGoToFolderDblClick()
 {
     Screen::SetCursor(crHourGlass);
-    const QString target = ui->lblExtractToFolder->FileName();
-    // The file manager shows the folder; a failed launch is not reported.
-    RunProgram(ui->UnzipOption->isChecked() ? target : folderOf(target), QString(), QString(), SW_SHOW);
+    if (ui->UnzipOption->isChecked())
+        RunProgram(ui->lblExtractToFolder->FileName(), QString(), QString(), SW_SHOW);
+    else
+        kavo::platform::ShowInFileManager(WrittenArchive());
     ui->OptionExit->setChecked(true);
     Screen::SetCursor(crDefault);
 }
@@ -42,17 +52,19 @@ void TfrmKavo::OptionAnotherZipWizDblClick()
     ui->btnCancel->setText(Texts::CancelCaption);
 }
 
-// No mail service is available to the program yet, so sending always fails
-// with the one notice the page has for that.
+// The mail program shows its own compose window with the archive attached,
+// for the user to address and send.
 void TfrmKavo::OptionEmailDblClick()
 {
     ui->OptionAnotherZipWiz->setChecked(true);
     DropStayOnTop();
-    MessageDlg(Texts::NoMailText, TMsgDlgType::mtInformation, mbOK, 0);
-    ApplyStayOnTop();
+    const auto restore = qScopeGuard([this] { ApplyStayOnTop(); });
+    Email1->Attachment = QStringList{WrittenArchive()};
+    if (Email1->SendMail() != 0)
+        MessageDlg(Texts::NoMailText, TMsgDlgType::mtInformation, mbOK, 0);
 }
 
-void TfrmKavo::SetUpEmailOption() { ui->OptionEmail->setEnabled(false); }
+void TfrmKavo::SetUpEmailOption() { ui->OptionEmail->setEnabled(TEmail::MAPIavail()); }
 
 void TfrmKavo::OptionExitDblClick() { close(); }
 
@@ -61,4 +73,13 @@ void TfrmKavo::lblExplorerClick()
 {
     if (RunProgram(QDir::homePath(), QString(), QString(), SW_SHOW) <= 32)
         RunProgram(QStringLiteral("xdg-open"), QDir::homePath(), QString(), SW_SHOW);
+}
+
+// The maker's web page and a new message to the maker, in the user's browser
+// and mail program.
+void TfrmKavo::lblAboutInternetClick() { RunProgram(Texts::MakerWebPage, QString(), QString(), SW_SHOWNORMAL); }
+
+void TfrmKavo::lblAboutEmailClick()
+{
+    RunProgram(QStringLiteral("mailto:") + Texts::MakerMailAddress, QString(), QString(), SW_SHOWNORMAL);
 }

@@ -88,13 +88,16 @@ void TfrmKavo::SysTree1Change(TTreeNode *node)
     });
     if (!node)
         return;
+    // The node's folder is read first: while messages are processed the
+    // folder watcher may read the node's parent again, which replaces the node.
+    const QString folder = ui->SysTree1->GetNodePath(node);
     Screen::SetCursor(crHourGlass);
     Application().ProcessMessages();
     ui->btnNext->setEnabled(false);
     PopGetZipAutoPopup = true;
     ui->ListView1->clear();
     State.ZipFolder.clear();
-    State.ZipFolder = ui->SysTree1->GetNodePath(node);
+    State.ZipFolder = folder;
     if (!State.ZipFolder.isEmpty()) {
         State.ZipFolder = WithSlash(State.ZipFolder);
         ui->ComboGetZip->setEditText(State.ZipFolder);

@@ -19,6 +19,7 @@ class TRegFile;
 class THelpWindow;
 class TUnzipFile;
 class TFileOperator;
+class TEmail;
 class TTreeNode;
 class QMenu;
 class QAction;
@@ -48,6 +49,8 @@ public:
     bool Busy = false;  // held through BusyScope
     std::optional<Page> AboutReturnPage;  // where Back on "About" goes
     QString InitialZipFolder;
+    // The program's arguments, taken when the window is first shown.
+    QStringList CommandLine;
     int SortColumn = 0;
     bool SortDescending = false;
     int SortKind = 0;
@@ -74,6 +77,9 @@ public:
     void OptionEmailDblClick();
     void OptionExitDblClick();
     void lblExplorerClick();
+    void lblAboutInternetClick();
+    void lblAboutEmailClick();
+    QString WrittenArchive() const;
 
     // Notices and drives.
     void ShowMessageBox(const QString &caption, const QString &text);
@@ -179,6 +185,7 @@ public:
     std::unique_ptr<TUnzipFile> UnzipFile1;
     std::unique_ptr<TUnzipFile> UnzipFile2;
     std::unique_ptr<TFileOperator> FileOp1;
+    std::unique_ptr<TEmail> Email1;
     QMenu *PopGetZip = nullptr;
     QAction *Open3 = nullptr, *Delete1 = nullptr, *Properties1 = nullptr;
     QMenu *PopupZipContents = nullptr;

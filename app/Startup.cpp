@@ -17,6 +17,7 @@
 #include "framework/ScreenCursor.h"
 #include "platform/core/TempFolder.h"
 #include "engine/UnzipFile.h"
+#include "support/Email.h"
 #include "support/FileOperator.h"
 #include "support/GetAppInst.h"
 #include "support/RegFile.h"
@@ -38,6 +39,7 @@ TfrmKavo::TfrmKavo(QWidget *parent)
       ui(std::make_unique<Ui::KavoForm>())
 {
     initResources();
+    CommandLine = QCoreApplication::arguments().mid(1);
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmKavo"));
     setWindowTitle(Texts::WindowTitle);
@@ -53,6 +55,8 @@ TfrmKavo::TfrmKavo(QWidget *parent)
     m_roles->AddCancel(ui->btnBack);
     m_roles->AddCancel(ui->btnAbout);
     Reg = new TRegFile(nullptr);
+    Email1 = std::make_unique<TEmail>();
+    Email1->UseDefProfile = true;
     CreateUnzipComponents();
     bindHandlers();
     bindUnzipHandlers();
@@ -100,6 +104,10 @@ void TfrmKavo::bindHandlers()
     OnDblClick(ui->OptionEmail, [this] { OptionEmailDblClick(); });
     OnDblClick(ui->OptionExit, [this] { OptionExitDblClick(); });
     OnClick(ui->lblExplorer, [this] { lblExplorerClick(); });
+    OnClick(ui->lblAboutInternet, [this] { lblAboutInternetClick(); });
+    OnClick(ui->lblAboutEmail, [this] { lblAboutEmailClick(); });
+    ui->lblAboutInternet->setText(Texts::MakerWebPage);
+    ui->lblAboutEmail->setText(Texts::MakerMailAddress);
 
     // Help topics: every page its own, the notebook 1, the About button 19.
     SetHelpContext(ui->KavoBook, 1);
@@ -322,10 +330,7 @@ void TfrmKavo::FormShow()
     State.WindowTitle = Application().Title.isEmpty() ? Texts::WindowTitle : Application().Title;
     setWindowTitle(State.WindowTitle);
     GoToPage(Page::Startup);
-    QStringList arguments = QCoreApplication::arguments();
-    if (!arguments.isEmpty())
-        arguments.removeFirst();
-    ProcessCommandLine(arguments);
+    ProcessCommandLine(CommandLine);
     if (!State.ZipAssociated)
         GoToPage(Page::Associate);
 }

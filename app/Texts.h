@@ -12,6 +12,9 @@
 // - "Final": the option "Exit Kavo Wizard" is reached with Alt+K; Alt+X
 //   belongs to the Exit button beside it (one owner for each accelerator).
 // - About's contact links point at the project's own web page and address.
+// - The association names the application "Kavo Wizard", the name the
+//   desktop shows in its menus and "Open With" lists, where the registry had
+//   the file type's name.
 namespace Texts {
 inline const QString WindowTitle = QStringLiteral("Kavo Wizard");
 inline const QString ExitQuestion = QStringLiteral("Do you want to exit Kavo Wizard?");
@@ -46,6 +49,8 @@ inline const QString ExtractingFiles = QStringLiteral("Extracting files...");
 inline const QString GoToExtracted = QStringLiteral("&Go to the folder containing the extracted files");
 inline const QString GoToZip = QStringLiteral("&Go to the folder containing the ZIP file");
 inline const QString GoToUpdated = QStringLiteral("&Go to the folder containing the updated ZIP file");
+inline const QString MakerWebPage = QStringLiteral("https://kavo.example.org/");
+inline const QString MakerMailAddress = QStringLiteral("kavo@example.org");
 inline const QString NoMailText = QStringLiteral(
     "Unable to launch your email system.  You must have a MAPI compliant email system to send a zip file to an "
     "email recipient.");

@@ -1,7 +1,7 @@
 // Entry points of the archive workflows that navigation calls. The archive
-// jobs themselves (inspection, extraction, compression, update, the final
-// actions that launch other programs) arrive with the engine; until then
-// these do the page bookkeeping only and never pretend a job ran.
+// jobs themselves (inspection, extraction, compression, update) arrive with
+// the engine; until then these do the page bookkeeping only and never
+// pretend a job ran.
 #include "app/KavoForm.h"
 #include "app/Texts.h"
 #include "shell/SystemListView.h"  // ahead of the form: the tree view keeps a QPointer to it
@@ -14,14 +14,7 @@ void TfrmKavo::RunCompression() {}
 void TfrmKavo::PrepareUpdate() {}
 void TfrmKavo::RunUpdate() {}
 void TfrmKavo::PrepareFloppyRun(bool) {}
-void TfrmKavo::CheckZipAssociation() {}
 void TfrmKavo::AttachSystemImageList() {}
-
-void TfrmKavo::RegisterZipType()
-{
-    State.ZipAssociated = true;
-    GoToPage(Page::Startup);
-}
 
 void TfrmKavo::ClearFilesToAdd() { State.FilesToAdd.clear(); }
 

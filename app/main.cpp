@@ -2,6 +2,7 @@
 
 #include "framework/Application.h"
 #include "shell/ShellItemData.h"
+#include "support/Email.h"
 #include "support/GetAppInst.h"
 
 #include <cstdio>
@@ -9,9 +10,16 @@
 int main(int argc, char **argv)
 {
     // The support units first, in this order: the folder trees' records,
-    // then whether another copy was running at our start.
+    // then whether another copy was running at our start, then the mail
+    // library (a library without its functions ends the program).
     InitializeSystemTreeViewUnit();
     DetectPreviousInstance(argv[0]);
+    try {
+        InitializeEmailUnit();
+    } catch (const EMAPIdllerror &error) {
+        std::fprintf(stderr, "kavo32: %s\n", error.what());
+        return 1;
+    }
     KavoApplication app(argc, argv);
     Application().Title = QStringLiteral("Kavo Wizard");
     // No application display name: Qt would append it to every window and
@@ -28,6 +36,7 @@ int main(int argc, char **argv)
             exitCode = app.exec();
         }
     }
+    FinalizeEmailUnit();
     // Every folder tree is gone now; a record still alive is a leak.
     try {
         FinalizeSystemTreeViewUnit();

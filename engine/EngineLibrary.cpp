@@ -1,6 +1,7 @@
 #include "engine/EngineLibrary.h"
 
 #include "platform/core/PathUtil.h"
+#include "platform/core/ProgramLibrary.h"
 
 #include <dlfcn.h>
 
@@ -15,13 +16,7 @@ void TEngineLibrary::SetSearchFolder(const std::string &folder) { g_searchFolder
 bool TEngineLibrary::Load(const std::string &fileName)
 {
     Free();
-    std::string folder = g_searchFolder.empty() ? ProgramFolder() : g_searchFolder;
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    if (!folder.empty() && fileName.find('/') == std::string::npos)
-        m_handle = dlopen((folder + fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!m_handle)
-        m_handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    m_handle = kavo::platform::OpenProgramLibrary(fileName, g_searchFolder.empty() ? ProgramFolder() : g_searchFolder);
     return m_handle != nullptr;
 }
 

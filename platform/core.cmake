@@ -6,8 +6,10 @@ add_library(kavo_platform_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/core/MappedPages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/PathUtil.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/PendingFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/ProgramLibrary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/TempFolder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/Volumes.cpp
 )
 set_target_properties(kavo_platform_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(kavo_platform_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(kavo_platform_core PUBLIC ${CMAKE_DL_LIBS})

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -59,6 +60,10 @@ std::string ContentTypeOfExtension(const std::string &extension)
 {
     if (extension.size() < 2 || extension.find('/') != std::string::npos)
         return std::string();
+    // GLib sets its MIME folders up on the first type call and again, leaking
+    // the first set, when they are asked for later: ask first.
+    static std::once_flag mimeFolders;
+    std::call_once(mimeFolders, [] { g_content_type_get_mime_dirs(); });
     gchar *type = g_content_type_guess(("file" + extension).c_str(), nullptr, 0, nullptr);
     std::string result = type && !g_content_type_is_unknown(type) ? type : "";
     g_free(type);
@@ -99,22 +104,28 @@ AppPtr FindApp(const std::string &className)
     return nullptr;
 }
 
-// The desktop id of the user's own file for a class: an existing file of the
-// user's, else a new one in lower case. 5 for an application installed
-// elsewhere: a copy of it in the user's folder would hide the original.
-LONG EntryIdForWriting(const std::string &className, std::string *id)
+// Where a class is written: the desktop id of the user's own file (an
+// existing one, else a new one in lower case) and, for an application
+// installed in a system folder, that file, which the user's copy starts from
+// and then overrides, as a per-user class overrides the machine's.
+struct EntryTarget {
+    std::string id;
+    std::string installed;
+};
+
+EntryTarget TargetForWriting(const std::string &className)
 {
     const std::vector<std::string> ids = DesktopIds(className);
-    for (const std::string &candidate : ids) {
-        if (g_file_test(desktop::UserEntryPath(candidate).c_str(), G_FILE_TEST_EXISTS)) {
-            *id = candidate;
-            return ERROR_SUCCESS;
-        }
+    for (const std::string &candidate : ids)
+        if (g_file_test(desktop::UserEntryPath(candidate).c_str(), G_FILE_TEST_EXISTS))
+            return {candidate, {}};
+    if (const AppPtr app = FindApp(className)) {
+        const char *id = g_app_info_get_id(G_APP_INFO(app.get()));
+        const char *file = g_desktop_app_info_get_filename(app.get());
+        if (id && file)
+            return {id, file};
     }
-    if (FindApp(className))
-        return ERROR_ACCESS_DENIED;
-    *id = ids.back();
-    return ERROR_SUCCESS;
+    return {ids.back(), {}};
 }
 
 // GIO learns of a new desktop file from a file monitor a moment after it is
@@ -255,10 +266,7 @@ LONG DesktopClassesProvider::CreateKey(const KeyPath &path, bool *created)
         *created = !exists;
     if (exists)
         return ERROR_SUCCESS;
-    if (!IsClassKey(key.kind))
-        return ERROR_ACCESS_DENIED;
-    std::string id;
-    return EntryIdForWriting(key.name, &id);
+    return IsClassKey(key.kind) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 LONG DesktopClassesProvider::DeleteKey(const KeyPath &path, bool)
@@ -331,26 +339,25 @@ LONG DesktopClassesProvider::MakeDefault(const std::string &className, const std
         return ERROR_INVALID_PARAMETER;
     if (const AppPtr app = FindApp(className))
         return SetDefault(app.get(), contentType);
-    std::string id;
-    if (const LONG rc = EntryIdForWriting(className, &id))
-        return rc;
-    m_pendingDefaults[id].insert(contentType);
+    m_pendingDefaults[TargetForWriting(className).id].insert(contentType);
     return ERROR_SUCCESS;
 }
 
 LONG DesktopClassesProvider::WriteEntryKey(const std::string &className, const char *key, const std::string &text)
 {
-    std::string id;
-    if (const LONG rc = EntryIdForWriting(className, &id))
-        return rc;
+    const EntryTarget target = TargetForWriting(className);
+    const std::string &id = target.id;
     const bool givesCommand = std::string_view(key) == G_KEY_FILE_DESKTOP_KEY_EXEC;
     const auto pending = m_pendingDefaults.find(id);
     const std::set<std::string> types =
         givesCommand && pending != m_pendingDefaults.end() ? pending->second : std::set<std::string>();
-    if (!desktop::UpdateUserEntry(id, className, key, text, types))
+    if (!desktop::UpdateUserEntry(id, className, key, text, types, target.installed))
         return ERROR_CANTWRITE;
     if (!givesCommand)
         return ERROR_SUCCESS;
+    // The cache only speeds up the desktop's lookups; GIO reads the file
+    // itself, so a failed refresh leaves the association working.
+    desktop::RefreshUserDatabase();
     WaitUntilKnown(id);
     if (types.empty())
         return ERROR_SUCCESS;

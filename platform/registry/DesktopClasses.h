@@ -16,9 +16,10 @@
 // user's own folder, $XDG_DATA_HOME/applications/<class>.desktop (class name
 // in lower case), and writing ".ext" makes the class the default application
 // of the extension's type. A class becomes an application once it has a
-// command; a default asked for before that is applied then. Applications
-// installed elsewhere are never rewritten (error 5), nor can anything be
-// deleted here.
+// command; a default asked for before that is applied then. An application
+// installed in a system folder is never rewritten: the user's copy of its
+// file, in the user's folder, overrides it, as a per-user class overrides the
+// machine's. Nothing can be deleted here.
 //
 // What reads back is the desktop's view: a class written as "Kavo32" reads
 // back from ".zip" as "kavo32.desktop", and the command as an Exec line.

@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -77,19 +78,25 @@ std::string UserEntryPath(const std::string &id)
 }
 
 bool UpdateUserEntry(const std::string &id, const std::string &name, const char *key, const std::string &value,
-                     const std::set<std::string> &mimeTypes)
+                     const std::set<std::string> &mimeTypes, const std::string &installed)
 {
     const std::string path = UserEntryPath(id);
     std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> file(g_key_file_new(), g_key_file_free);
+    const auto flags = GKeyFileFlags(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS);
     GError *error = nullptr;
-    if (!g_key_file_load_from_file(file.get(), path.c_str(),
-                                   GKeyFileFlags(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS), &error)) {
+    if (!g_key_file_load_from_file(file.get(), path.c_str(), flags, &error)) {
         const bool missing = g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT);
         g_clear_error(&error);
         if (!missing)
             return false;
-        g_key_file_set_string(file.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_TYPE, G_KEY_FILE_DESKTOP_TYPE_APPLICATION);
-        g_key_file_set_string(file.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_NAME, name.c_str());
+        // The user's copy of an installed application keeps everything else
+        // it says (translations, categories), as the desktop shows it.
+        if (installed.empty() || !g_key_file_load_from_file(file.get(), installed.c_str(), flags, &error)) {
+            g_clear_error(&error);
+            g_key_file_set_string(file.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_TYPE,
+                                  G_KEY_FILE_DESKTOP_TYPE_APPLICATION);
+            g_key_file_set_string(file.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_NAME, name.c_str());
+        }
     }
     g_key_file_set_string(file.get(), kGroup, key, value.c_str());
     AddMimeTypes(file.get(), mimeTypes);
@@ -104,6 +111,44 @@ bool UpdateUserEntry(const std::string &id, const std::string &name, const char 
     if (!saved)
         g_clear_error(&error);
     return saved;
+}
+
+bool RefreshUserDatabase()
+{
+    gchar *program = g_find_program_in_path("update-desktop-database");
+    if (!program)
+        return true;
+    gchar *folder = g_path_get_dirname(UserEntryPath("x.desktop").c_str());
+    gchar *argv[] = {program, const_cast<gchar *>("-q"), folder, nullptr};
+    gint status = 0;
+    const bool ran = g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_STDOUT_TO_DEV_NULL, nullptr, nullptr, nullptr,
+                                  nullptr, &status, nullptr);
+    g_free(folder);
+    g_free(program);
+    return ran && g_spawn_check_wait_status(status, nullptr);
+}
+
+std::string ExecProgram(std::string_view exec)
+{
+    gchar **argv = nullptr;
+    if (!g_shell_parse_argv(std::string(exec).c_str(), nullptr, &argv, nullptr))
+        return std::string();
+    std::string program;
+    if (argv[0] && g_path_is_absolute(argv[0])) {
+        // "%%" stands for a "%" of the path itself.
+        for (const char *c = argv[0]; *c; ++c) {
+            program += *c;
+            if (c[0] == '%' && c[1] == '%')
+                ++c;
+        }
+    } else if (argv[0] && !std::strchr(argv[0], '/')) {
+        if (gchar *found = g_find_program_in_path(argv[0])) {
+            program = found;
+            g_free(found);
+        }
+    }
+    g_strfreev(argv);
+    return program;
 }
 
 std::string ExecLine(std::string_view command)

@@ -22,6 +22,7 @@ TfrmKavo &FormTest::form()
 {
     if (!m_form) {
         m_form = std::make_unique<TfrmKavo>();
+        m_form->CommandLine = arguments;
         // After creation: the form installs its own help window handler.
         Application().OnHelp = [this](int command, int data) {
             helpCalls.emplace_back(command, data);

@@ -27,6 +27,8 @@ protected:
     static QString storedSetting(const QString &name);
     static void storeSetting(const QString &name, const QString &value);
 
+    // The program's arguments as the window is given them when first shown.
+    QStringList arguments;
     ScriptedDialogService dialogs;
     std::vector<std::pair<int, int>> helpCalls;
     std::unique_ptr<TfrmKavo> m_form;

@@ -67,7 +67,8 @@ TEST_F(UnzipJobTest, GetZipListsZipFilesWhateverTheirCaseHiddenOnesTooButNoFolde
     form();
     ui().UnzipOption->setChecked(true);
     form().InitialZipFolder = zips;
-    form().btnNextClick();  // "Associate"
+    ui().RadioNO->setChecked(true);
+    form().btnNextClick();  // "Associate", left for another start
     go("Startup");
     form().btnNextClick();
     ASSERT_EQ(page(), "GetZip");

@@ -171,13 +171,25 @@ TEST_F(DesktopClasses, AssociationWritesADesktopFileThatOpensZipFiles)
     EXPECT_EQ(records[0].substr(records[0].rfind('|') + 1), archive.string());
 }
 
-TEST_F(DesktopClasses, WhatTheDesktopCannotHoldIsRefused)
+// A per-user class overrides the machine's: the installed file stays as it
+// is, and the user's copy of it keeps all it says but the value written.
+TEST_F(DesktopClasses, AnInstalledApplicationIsOverriddenByTheUsersCopy)
 {
     const std::string viewer = std::string(kViewerId) + "\\shell\\open\\command";
-    EXPECT_EQ(WriteDefault(viewer, "/bin/true \"%1\""), ERROR_ACCESS_DENIED) << "installed elsewhere";
-    EXPECT_FALSE(fs::exists(UserApplications() / kViewerId));
-    EXPECT_EQ(DefaultValue(viewer).text, sandbox.binDir + "/recorder --view %f");
+    const fs::path installed = fs::path(std::getenv("XDG_DATA_DIRS")) / "applications" / kViewerId;
+    const std::string before = TempDir::read(installed);
+    ASSERT_EQ(WriteDefault(viewer, "/bin/true \"%1\""), ERROR_SUCCESS);
+    EXPECT_EQ(TempDir::read(installed), before);
+    const std::string copy = TempDir::read(UserApplications() / kViewerId);
+    for (const char *line : {"Name=Kavo Test Viewer\n", "Icon=image-x-generic\n", "MimeType=image/png;\n",
+                             "Exec=/bin/true %f\n"})
+        EXPECT_NE(copy.find(line), std::string::npos) << line << " in\n" << copy;
+    EXPECT_EQ(DefaultValue(viewer).text, "/bin/true %f");
+    EXPECT_EQ(DefaultValue(std::string(kViewerId) + "\\DefaultIcon").text, "image-x-generic");
+}
 
+TEST_F(DesktopClasses, WhatTheDesktopCannotHoldIsRefused)
+{
     EXPECT_EQ(WriteDefault(".zzqxv", "Kavo32"), ERROR_ACCESS_DENIED) << "not a type";
     EXPECT_EQ(WriteDefault("Kavo32\\shell\\open\\command", "\"%1\""), ERROR_INVALID_PARAMETER) << "no program";
     EXPECT_EQ(WriteDefault("Kavo32\\shell\\print\\command", "/bin/true"), ERROR_ACCESS_DENIED);
