@@ -50,6 +50,16 @@ protected:
         PressKey(Qt::Key_Return);
         ASSERT_EQ(page(), "ZipContents");
     }
+
+    // On through the destination, unzipped with Alt+U, to "Final".
+    void toFinal(const QString &archive)
+    {
+        toContents(archive);
+        PressKey(Qt::Key_Return);
+        ui().ComboDest->setEditText(dest);
+        PressKey(Qt::Key_U, Qt::AltModifier);
+        ASSERT_TRUE(WaitUntil([&] { return page() == "Final"; }));
+    }
 };
 
 // What a key does where the focus is; each row a defect a user met.
@@ -145,21 +155,13 @@ TEST_F(KeyboardTest, KeysActWhereTheFocusIs)
          }},
         {"Alt+X on Final exits",
          [&] {
-             toContents(plain);
-             PressKey(Qt::Key_Return);
-             ui().ComboDest->setEditText(dest);
-             PressKey(Qt::Key_U, Qt::AltModifier);
-             ASSERT_TRUE(WaitUntil([&] { return page() == "Final"; }));
+             toFinal(plain);
              PressKey(Qt::Key_X, Qt::AltModifier);
              EXPECT_TRUE(WaitUntil([&] { return !form().isVisible(); }));
          }},
         {"Enter on the focused Exit button on Final exits",
          [&] {
-             toContents(plain);
-             PressKey(Qt::Key_Return);
-             ui().ComboDest->setEditText(dest);
-             PressKey(Qt::Key_U, Qt::AltModifier);
-             ASSERT_TRUE(WaitUntil([&] { return page() == "Final"; }));
+             toFinal(plain);
              FocusOn(ui().btnCancel);
              PressKey(Qt::Key_Return);
              EXPECT_FALSE(form().isVisible());
