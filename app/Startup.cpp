@@ -212,11 +212,7 @@ void TfrmKavo::LoadSettings()
 void TfrmKavo::PrepareTempDir()
 {
     const std::string temp = kavo::platform::GetTempFolder();
-    std::string work;
-    try {
-        work = kavo::platform::PrivateWorkFolder(temp);
-    } catch (...) {
-    }
+    const std::string work = kavo::platform::PrivateWorkFolder(temp);  // empty when none can be made
     if (work.empty()) {
         ShowMessageBox(Texts::TempDirCaption, Texts::TempDirText);
         State.TempDir = QString::fromStdString(temp) + "/~kavo~/";
