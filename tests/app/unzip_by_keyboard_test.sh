@@ -50,7 +50,7 @@ waitfor() {  # waitfor <what> <test...>
 
 cd "$work"
 "$build/bin/kavo32" "$HOME/Downloads/report.zip" 2>"$work/stderr" &
-wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Kavo Wizard' | head -1) || fail "no window"
+wid=$(timeout 60 xdotool search --sync --onlyvisible --limit 1 --name '^Kavo Wizard') || fail "no window"
 xdotool windowfocus --sync "$wid"
 sleep 1
 shot associate

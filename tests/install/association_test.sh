@@ -53,7 +53,7 @@ prefix=$1 work=$2
 fail() { echo "association_test: $*" >&2; exit 1; }
 shot() { [ -z "${KAVO_SHOTS_DIR:-}" ] || import -window root "$work/shots/$1.png"; }
 mkdir -p "$work/shots"
-window() { timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -1; }
+window() { timeout 60 xdotool search --sync --onlyvisible --limit 1 --name "$1"; }
 settle() { sleep 1; }
 
 cd "$work"

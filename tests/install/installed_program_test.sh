@@ -35,9 +35,9 @@ fail() { echo "installed_program_test: $*" >&2; exit 1; }
 # elsewhere, with the files it opens traced.
 cd "$work"
 strace -f -qq -e trace=openat -o "$work/opened" "$prefix/bin/kavo32" 2>"$work/stderr" &
-wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Kavo Wizard$' | head -1) \
+wid=$(timeout 60 xdotool search --sync --onlyvisible --limit 1 --name '^Kavo Wizard$') \
     || fail "no window; the program said: $(cat "$work/stderr")"
-pid=$(pgrep -f "^$prefix/bin/kavo32" | head -1) || fail "the program is not running"
+pid=$(pgrep -o -f "^$prefix/bin/kavo32") || fail "the program is not running"
 grep -q " $prefix/lib/kavo32/libkvunzip32.so\$" "/proc/$pid/maps" || fail "the unzip engine was not loaded from the prefix"
 xdotool windowfocus --sync "$wid"
 xdotool key F1
