@@ -15,10 +15,14 @@ int virtualKey(int qtKey)
         return VK_RETURN;
     case Qt::Key_Space:
         return VK_SPACE;
+    case Qt::Key_Insert:
+        return VK_INSERT;
     case Qt::Key_Delete:
         return VK_DELETE;
     default:
-        return qtKey;
+        // Qt's codes of printable keys share numbers with the ones above
+        // ('-' is 45, '.' is 46): they must not read as Insert or Delete.
+        return 0;
     }
 }
 

@@ -26,4 +26,4 @@ private:
 };
 
 // The key codes the handlers compare with.
-enum : int { VK_RETURN = 13, VK_SPACE = 32, VK_DELETE = 46 };
+enum : int { VK_RETURN = 13, VK_SPACE = 32, VK_INSERT = 45, VK_DELETE = 46 };

@@ -15,6 +15,7 @@
 #include "framework/ScreenCursor.h"
 #include "platform/core/TempFolder.h"
 #include "engine/UnzipFile.h"
+#include "engine/ZipFile.h"
 #include "support/FileOperator.h"
 #include "support/GetAppInst.h"
 #include "support/RegFile.h"
@@ -48,14 +49,17 @@ TfrmKavo::TfrmKavo(QWidget *parent)
     m_roles->AddCancel(ui->btnAbout);
     Reg = new TRegFile(nullptr);
     CreateUnzipComponents();
+    CreateZipComponents();
     bindHandlers();
     bindUnzipHandlers();
+    bindCreateHandlers();
     FormCreate();
 }
 
 TfrmKavo::~TfrmKavo()
 {
     unbindUnzipHandlers();
+    unbindCreateHandlers();
     delete Reg;
 }
 
@@ -317,6 +321,8 @@ void TfrmKavo::FormShow()
     if (!arguments.isEmpty())
         arguments.removeFirst();
     ProcessCommandLine(arguments);
+    // Files collected from the command line are still there after the question.
+    AssociateReturnPage = CurrentPage() == Page::AddToZip ? Page::AddToZip : Page::Startup;
     if (!State.ZipAssociated)
         GoToPage(Page::Associate);
 }

@@ -10,19 +10,14 @@
 #include "framework/ButtonRoles.h"
 
 
-void TfrmKavo::RunCompression() {}
 void TfrmKavo::PrepareUpdate() {}
 void TfrmKavo::RunUpdate() {}
-void TfrmKavo::PrepareFloppyRun(bool) {}
 void TfrmKavo::CheckZipAssociation() {}
 void TfrmKavo::AttachSystemImageList() {}
 
 void TfrmKavo::RegisterZipType()
 {
     State.ZipAssociated = true;
-    GoToPage(Page::Startup);
+    GoToPage(AssociateReturnPage);
 }
 
-void TfrmKavo::ClearFilesToAdd() { State.FilesToAdd.clear(); }
-
-void TfrmKavo::SetDropAcceptance(bool accept) { setAcceptDrops(accept); }
