@@ -101,7 +101,9 @@ qint64 TfrmKavo::SumZipSizes(const QString &archive)
         return 0;
     qint64 total = 0;
     const int count = unzip.ReturnCount;
+    TMessagePump pump;
     for (int i = 0; i < count; ++i) {
+        pump.Poll();
         unzip.IndexofItem = i;
         if (!unzip.Execute(TUnzipFile::uaItemByIndex))
             continue;
@@ -134,6 +136,8 @@ void TfrmKavo::RunCompression()
     });
     CompressionLeftOut.clear();
     CompressionFailure.clear();
+    m_progressPump = TMessagePump();
+    m_majorShown = 0;
 
     const bool spanning = zip.wMultiVolControl.Contains(TMultiVolFlag::MV_USEMULTI);
     TNewArchive target(State.NewZipFileName, spanning);
@@ -236,25 +240,31 @@ void TfrmKavo::showRunProblems()
     ShowMessageBox(Texts::LeftOutCaption, Texts::LeftOutText.arg(shown.join('\n')));
 }
 
+// The callbacks come once or twice per member; with thousands of small
+// members, painting each would cost more than compressing them. The page
+// shows where the run stands every few milliseconds, and Cancel is heard
+// as often.
 void TfrmKavo::ZipFile1MinorCallback(const char *item, int32_t percent, bool &doCancel)
 {
-    ui->lblpercentCur->setText(QString::number(percent) + '%');
-    ui->lblpercentCur->repaint();
-    ui->PBar2->setValue(percent);
-    State.ZipCurrentItem = QString::fromUtf8(item ? item : "");
-    ui->lblProgZipFile->SetFileName(State.ZipCurrentItem);
-    ui->lblProgZipFile->repaint();
-    Application().ProcessMessages();
+    if (m_progressPump.Due()) {
+        ui->lblpercentCur->setText(QString::number(percent) + '%');
+        ui->PBar2->setValue(percent);
+        State.ZipCurrentItem = QString::fromUtf8(item ? item : "");
+        ui->lblProgZipFile->SetFileName(State.ZipCurrentItem);
+        m_progressPump.Poll();
+    }
     doCancel = State.CancelPressed;
 }
 
 void TfrmKavo::ZipFile1MajorCallback(const char *, int32_t percent, bool &doCancel)
 {
-    if (percent < kMajorShownBelow) {
-        ui->PBar1->setValue(percent);
-        ui->lblpercentTot->setText(QString::number(percent) + '%');
+    if (percent < kMajorShownBelow)
+        m_majorShown = percent;
+    if (m_progressPump.Due()) {
+        ui->PBar1->setValue(m_majorShown);
+        ui->lblpercentTot->setText(QString::number(m_majorShown) + '%');
+        m_progressPump.Poll();
     }
-    Application().ProcessMessages();
     doCancel = State.CancelPressed;
     if (doCancel)
         State.RunAborted = true;

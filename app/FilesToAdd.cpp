@@ -65,6 +65,8 @@ void TfrmKavo::AddFilesToList(const QStringList &list)
     QList<QTreeWidgetItem *> rows;
     const auto showRows = qScopeGuard([&] {
         view->addTopLevelItems(rows);
+        for (int column : {colName, colType, colModified, colPath})
+            view->resizeColumnToContents(column);
         view->setUpdatesEnabled(true);
         Screen::SetCursor(crDefault);
     });

@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 
+#include "app/MessagePump.h"
 #include "app/Pages.h"
 #include "app/WizardState.h"
 #include "framework/FileDialogs.h"
@@ -333,6 +334,9 @@ private:
     bool m_closePending = false;
     // The member being extracted: kept by the user's answer, or the engine's words for its failure.
     bool m_memberKept = false;
+    // How often the compression run's page is brought up to date.
+    TMessagePump m_progressPump;
+    int m_majorShown = 0;
     QString m_memberProblem;
 };
 

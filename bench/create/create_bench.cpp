@@ -103,6 +103,7 @@ int main(int argc, char **argv)
             form.btnNextClick();  // "AutoNoteAdd"
             form.btnNextClick();  // "Options"
             ui.TrackBar1->SetPosition(kLevel);
+            ui.CheckBox2->setChecked(false);  // bare names, as the engine alone is asked for
             form.btnNextClick();  // "ZipName"
             ui.NewZipTxt->insertItem(0, wizardZip);
             ui.NewZipTxt->setCurrentIndex(0);

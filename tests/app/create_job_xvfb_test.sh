@@ -60,7 +60,8 @@ keys alt+n
 xdotool type --delay 20 'Made under Xvfb.'
 shot 04-autonoteadd
 keys alt+n
-# "Options": the password tab, the same password twice.
+# "Options": no folder names; the password tab, the same password twice.
+keys alt+i
 shot 05-options
 keys alt+p
 xdotool type --delay 20 'Pw-42'
