@@ -394,13 +394,40 @@ TEST_F(CreateJobTest, NoteIsShownByOurUnzipJobWithIAgreeWhenForced)
     }
 }
 
-TEST_F(CreateJobTest, EmptyMemoWritesNoNote)
+// A second run in the same window starts from its own choices: no folder
+// recursion, note or password is left over from the first.
+TEST_F(CreateJobTest, NothingOfOneRunCarriesOverToTheNext)
 {
     startCreate();
+    ASSERT_TRUE(drop({src + "dir"}));
+    throughOptions("a note", true, false, "pw");
+    nameAndZip(out + "first.zip");
+    ASSERT_EQ(page(), "Final");
+    EXPECT_EQ(form().ZipFile1->Block().recurseFlag, 1);
+    EXPECT_EQ(form().ZipFile1->Block().encryptFlag, 1);
+    EXPECT_EQ(members(out + "first.zip"), (QStringList{"autonote.txt", "c.txt", "d.bin"}));
+
+    ui().OptionAnotherZipWiz->setChecked(true);
+    form().btnNextClick();
+    ASSERT_EQ(page(), "Startup");
+    ui().CreateArchiveOption->setChecked(true);
+    form().btnNextClick();
+    ASSERT_EQ(page(), "AddToZip");
+    EXPECT_EQ(ui().ListView3->topLevelItemCount(), 0);
     addByDialog({src + "a.txt"});
-    throughOptions({}, true);
-    nameAndZip(out + "nonote.zip");
-    EXPECT_EQ(members(out + "nonote.zip"), QStringList{"a.txt"});
+    form().btnNextClick();
+    EXPECT_TRUE(ui().MemoAutoNoteAdd->toPlainText().isEmpty());  // an empty memo writes no note
+    form().btnNextClick();
+    EXPECT_TRUE(ui().txtPass->text().isEmpty());
+    form().btnNextClick();
+    nameAndZip(out + "second.zip");
+    ASSERT_EQ(page(), "Final");
+    EXPECT_EQ(form().ZipFile1->Block().recurseFlag, 0);
+    EXPECT_EQ(form().ZipFile1->Block().encryptFlag, 0);
+    EXPECT_EQ(form().ZipFile1->Block().quietFlag, 0);
+    EXPECT_EQ(form().ZipFile1->Block().multiVolControl, 0);
+    EXPECT_EQ(members(out + "second.zip"), QStringList{"a.txt"});
+    EXPECT_EQ(peers(out + "second.zip"), "");
 }
 
 TEST_F(CreateJobTest, OverwritingAsksAndKeepsTheOldFileUntilTheNewOneIsDone)
@@ -567,9 +594,10 @@ TEST_F(CreateJobTest, RemovableTargetWritesASpannedSetWithoutPasswordThatToolsJo
         }
         return int(mrOk);
     };
+    // One window for both runs: the second, unticked, must not erase
+    // because the first did.
     for (const bool erase : {true, false}) {
         SCOPED_TRACE(erase ? "erasing" : "not erasing");
-        m_form.reset();
         disks = 0;
         QDir(stash).removeRecursively();
         QDir().mkpath(stash);
