@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -316,10 +317,16 @@ void TfrmKavo::FormShow()
 {
     State.WindowTitle = Application().Title.isEmpty() ? Texts::WindowTitle : Application().Title;
     setWindowTitle(State.WindowTitle);
-    GoToPage(Page::Startup);
+    // Names given relative to where the program was started are found there,
+    // before the start page makes the work folder the current one.
+    const QDir launchFolder = QDir::current();
     QStringList arguments = QCoreApplication::arguments();
     if (!arguments.isEmpty())
         arguments.removeFirst();
+    for (QString &argument : arguments)
+        if (QDir::isRelativePath(argument) && QFileInfo::exists(launchFolder.filePath(argument)))
+            argument = QDir::cleanPath(launchFolder.absoluteFilePath(argument));
+    GoToPage(Page::Startup);
     ProcessCommandLine(arguments);
     // Files collected from the command line are still there after the question.
     AssociateReturnPage = CurrentPage() == Page::AddToZip ? Page::AddToZip : Page::Startup;

@@ -83,6 +83,25 @@ sleep 0.5
 shot 09-final
 kill "$pid"
 wait "$pid" 2>/dev/null || true
+
+# Files named on the command line, relative to where the program starts,
+# are on "AddToZip" once the first question is answered.
+cd "$work/src"
+"$build/bin/kavo32" a.txt b.txt 2>>"$work/stderr" &
+pid=$!
+window 'Kavo Wizard'
+keys alt+n
+shot 10-command-line
+keys alt+n alt+n alt+n alt+s
+window 'Save Zip File As'
+xdotool type --delay 20 "$work/out/args.zip"
+keys Return
+window 'Kavo Wizard'
+keys alt+z
+for _ in $(seq 100); do [ -f "$work/out/args.zip" ] && break; sleep 0.1; done
+sleep 0.5
+kill "$pid"
+wait "$pid" 2>/dev/null || true
 SESSION
 [ -z "$shots" ] || mkdir -p "$shots"
 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/session.sh" "$build" "$work" "$shots"
@@ -92,4 +111,7 @@ unzip -tqq -P 'Pw-42' "$archive" >/dev/null || fail "unzip -t with the password 
 listing=$(unzip -Z1 "$archive" | sort | tr '\n' ' ')
 [ "$listing" = "a.txt autonote.txt b.txt " ] || fail "the archive holds: $listing"
 [ "$(unzip -p -P 'Pw-42' "$archive" autonote.txt)" = "$(printf 'Made under Xvfb.\r')" ] || fail "the note reads otherwise"
+[ -f "$work/out/args.zip" ] || fail "no archive from the files named on the command line"
+unzip -tqq "$work/out/args.zip" >/dev/null || fail "unzip -t refused the archive of the command-line files"
+[ "$(unzip -Z1 "$work/out/args.zip" | grep -c '[ab]\.txt$')" = 2 ] || fail "the command-line files are not both in the archive"
 echo "create_job_xvfb_test: a Create job driven by keys made a ZIP file that unzip opens with its password"
