@@ -642,3 +642,34 @@ TEST_F(CreateJobTest, RemovableTargetWritesASpannedSetWithoutPasswordThatToolsJo
         writeFile(vol + "junk.txt", "left on the disk");
     }
 }
+
+// On removable disks the set carries the target's own name, so an existing
+// file is moved aside for the run: a cancelled run puts it back, a finished
+// one leaves only the new set.
+TEST_F(CreateJobTest, ReplacingAFileOnARemovableDiskKeepsItUntilTheSetIsDone)
+{
+    const QString vol = root + "/vol/";
+    SimulatedVolume volume(vol, 100 << 20);
+    for (int i = 0; i < 6; ++i)
+        writeFile(src + QString("big/f%1.bin").arg(i), random(3 << 20, 90 + i));
+    makeInfoZip(root + "/old-src", vol + "set.zip", {{"old.txt", "old member"}});
+    const QByteArray before = readAll(vol + "set.zip");
+    dialogs.responder = [](const ScriptedDialogService::Call &) { return int(mrOk); };
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "finished");
+        startCreate();
+        ASSERT_TRUE(drop({src + (cancel ? "big" : "a.txt")}));
+        throughOptions();
+        nameAndZip(vol + "set.zip");
+        ASSERT_EQ(page(), "Floppy");
+        if (cancel)
+            QTimer::singleShot(0, &form(), [this] { ui().Button11->click(); });
+        form().btnNextClick();
+        ASSERT_EQ(page(), "Final");
+        EXPECT_EQ(filesIn(vol), QStringList{"set.zip"});
+        if (cancel)
+            EXPECT_EQ(readAll(vol + "set.zip"), before);
+        else
+            EXPECT_EQ(members(vol + "set.zip"), QStringList{"a.txt"});
+    }
+}
