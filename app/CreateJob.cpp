@@ -26,8 +26,12 @@ void TfrmKavo::bindCreateHandlers()
     TControlHooks::Of(list3)->OnKeyUp = [this](int key) { ListView3KeyUp(key); };
     connect(ui->btnAddFiles, &QPushButton::clicked, this, Guarded([this] { btnAddFilesClick(); }));
 
-    connect(ui->TabNote1, &QTabWidget::tabBarClicked, this, Guarded([this](int) { TabNote1Click(); }));
-    connect(ui->TabNote1, &QTabWidget::currentChanged, this, Guarded([this](int) { TabNote1Click(); }));
+    // A tab chosen by click or key on the page; the job choice also turns to
+    // the first tab, while another page is shown, and must not move the focus.
+    connect(ui->TabNote1, &QTabWidget::currentChanged, this, Guarded([this](int) {
+        if (CurrentPage() == Page::Options)
+            TabNote1Click();
+    }));
     ui->TrackBar1->OnChange = [this](QObject *) { TrackBar1Change(); };
     TrackBar1Change();
     connect(ui->txtPass, &QLineEdit::textChanged, this, Guarded([this] { txtPassChange(); }));

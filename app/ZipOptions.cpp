@@ -57,8 +57,9 @@ void TfrmKavo::NewZipTxtChange()
 void TfrmKavo::btnSaveAsClick()
 {
     DropStayOnTop();
+    // The next Save As starts where this one ended, never in the work
+    // folder: that is emptied at the next start, with any archive put there.
     const auto afterwards = qScopeGuard([this] {
-        SaveArchiveDialog.InitialDir = State.TempDir;
         QDir::setCurrent(State.TempDir);
         ApplyStayOnTop();
     });
@@ -70,6 +71,7 @@ void TfrmKavo::btnSaveAsClick()
     if (!SaveArchiveDialog.Execute(this))
         return;
     const QString chosen = SaveArchiveDialog.FileName;
+    SaveArchiveDialog.InitialDir = FolderPart(chosen);
     ui->btnNext->setEnabled(true);
     ui->btnNext->setFocus();
     ui->NewZipTxt->LoadHistory();
