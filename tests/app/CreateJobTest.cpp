@@ -6,6 +6,7 @@
 
 #include "app/CreateTexts.h"
 #include "app/ListTexts.h"
+#include "app/UnzipTexts.h"
 #include "app/Texts.h"
 #include "engine/ZipFile.h"
 #include "framework/Application.h"
@@ -672,4 +673,52 @@ TEST_F(CreateJobTest, ReplacingAFileOnARemovableDiskKeepsItUntilTheSetIsDone)
         else
             EXPECT_EQ(members(vol + "set.zip"), QStringList{"a.txt"});
     }
+}
+
+// The engine's questions during a run, answered as the user chooses.
+TEST_F(CreateJobTest, DiskPromptsAndNoticesOfTheEngine)
+{
+    using namespace kavo::engine;
+    struct Case {
+        uint16_t id;
+        int32_t p1, p2;
+        int userAnswer;  // mrNone: no box
+        QString text;
+        int32_t result;
+        bool aborted;
+    };
+    const Case cases[] = {
+        {kMsgInsertDisk, -1, 0, mrOk, Texts::InsertFirstDisk, kAnswerOk, false},
+        {kMsgInsertDisk, 2, -1, mrCancel, Texts::InsertLastDisk, kAnswerCancel, true},
+        {kMsgInsertDisk, 3, 0, mrOk, Texts::InsertDiskN.arg(3), kAnswerOk, false},
+        {kMsgContinueDisk, 4, 0, mrOk, "Please insert disk 4 to continue", kAnswerOk, false},
+        {kMsgNotFirstDisk, 0, 0, mrCancel, Texts::NotFirstDisk, kAnswerCancel, true},
+        {kMsgError, kSpannedNoUpdate, 0, mrOk, Texts::MultiSpanNoUpdate, kAnswerCancel, true},
+        {kMsgNotice, 0, 0, mrNone, {}, kAnswerOk, false},
+    };
+    form();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        dialogs.calls.clear();
+        dialogs.answers = {c.userAnswer};
+        state().RunAborted = false;
+        int32_t result = 0;
+        form().ZipFile1MessageCallback(c.id, 0, c.p1, c.p2, "text", "path", result);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(state().RunAborted, c.aborted);
+        if (c.userAnswer == mrNone) {
+            EXPECT_TRUE(dialogs.calls.empty());
+        } else {
+            ASSERT_EQ(dialogs.calls.size(), 1u);
+            EXPECT_EQ(dialogs.calls.front().text, c.text);
+        }
+    }
+    // The overall bar stops below 98: the end of the run is closing the archive.
+    bool cancel = false;
+    for (const int percent : {40, 97, 98, 100}) {
+        QTest::qWait(20);
+        form().ZipFile1MajorCallback("", percent, cancel);
+    }
+    EXPECT_EQ(ui().PBar1->value(), 97);
+    EXPECT_EQ(ui().lblpercentTot->text(), "97%");
 }
