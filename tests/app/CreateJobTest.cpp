@@ -292,6 +292,7 @@ TEST_F(CreateJobTest, CommandLineFilesStartTheJobOnTheAddPage)
     EXPECT_EQ(page(), "Final");
     EXPECT_EQ(members(out + "cmd.zip"), (QStringList{"a.txt", "b.txt"}));
     EXPECT_EQ(ui().lblExtractTo->text(), "2 of 2 files were compressed to:");
+    EXPECT_EQ(peers(out + "cmd.zip"), "");
 }
 
 // Cases that differ only in what is chosen on the way.
@@ -511,19 +512,25 @@ TEST_F(CreateJobTest, CancelOrFailureLeavesNoArchiveAndTheOldOneIntact)
 TEST_F(CreateJobTest, PathsThatCannotBeReadAreNamedAndTheRestIsZipped)
 {
     writeFile(src + "gone.txt", "soon gone");
+    writeFile(src + "locked.txt", "not for us");
     ASSERT_EQ(mkfifo(QFile::encodeName(src + "pipe").constData(), 0600), 0);
+    // The superuser reads every file: the locked one then goes in.
+    const bool lockedReadable = geteuid() == 0;
     startCreate();
-    addByDialog({src + "a.txt", src + "gone.txt", src + "pipe"});
-    EXPECT_EQ(rows(), (QStringList{"a.txt", "gone.txt", "pipe"}));
+    addByDialog({src + "a.txt", src + "gone.txt", src + "pipe", src + "locked.txt", "/dev/null"});
+    EXPECT_EQ(rows(), (QStringList{"null", "a.txt", "gone.txt", "locked.txt", "pipe"}));
     QFile::remove(src + "gone.txt");
+    chmod(QFile::encodeName(src + "locked.txt").constData(), 0);
     throughOptions();
     nameAndZip(out + "rest.zip");
     ASSERT_EQ(page(), "Final");
-    EXPECT_EQ(members(out + "rest.zip"), QStringList{"a.txt"});
+    const QStringList zipped = lockedReadable ? QStringList{"a.txt", "locked.txt"} : QStringList{"a.txt"};
+    EXPECT_EQ(members(out + "rest.zip"), zipped);
     const QStringList notices = boxes(Texts::LeftOutCaption);
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_TRUE(notices.first().contains(src + "gone.txt")) << notices.first().toStdString();
-    EXPECT_TRUE(notices.first().contains(src + "pipe")) << notices.first().toStdString();
+    for (const QString &path : {src + "gone.txt", src + "pipe", QString("/dev/null")})
+        EXPECT_TRUE(notices.first().contains(path)) << notices.first().toStdString();
+    EXPECT_EQ(notices.first().contains(src + "locked.txt"), !lockedReadable);
     EXPECT_EQ(peers(out + "rest.zip"), "");
 }
 
@@ -668,10 +675,12 @@ TEST_F(CreateJobTest, ReplacingAFileOnARemovableDiskKeepsItUntilTheSetIsDone)
         form().btnNextClick();
         ASSERT_EQ(page(), "Final");
         EXPECT_EQ(filesIn(vol), QStringList{"set.zip"});
-        if (cancel)
+        if (cancel) {
             EXPECT_EQ(readAll(vol + "set.zip"), before);
-        else
+        } else {
             EXPECT_EQ(members(vol + "set.zip"), QStringList{"a.txt"});
+            EXPECT_EQ(peers(vol + "set.zip"), "");
+        }
     }
 }
 
