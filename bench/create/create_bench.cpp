@@ -5,6 +5,7 @@
 //   create_bench FOLDER OUTPUT_FOLDER FILES [REPS]
 
 #include "app/KavoForm.h"
+#include "bench/common/LoopGap.h"
 #include "engine/ZipFile.h"
 #include "framework/Application.h"
 #include "shell/ShellItemData.h"
@@ -13,7 +14,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -44,29 +44,6 @@ double engineAlone(const QString &folder, const QString &archive)
     const double seconds = timer.nsecsElapsed() / 1e9;
     if (!done)
         std::fprintf(stderr, "create_bench: the engine failed with %d\n", zip.ErrorCode);
-    return seconds;
-}
-
-// One Next on "ZipName", timed; the longest stretch without a timer tick
-// (the window's events not handled) in milliseconds goes to *longestGap.
-double nextToFinal(TfrmKavo &form, double *longestGap)
-{
-    QElapsedTimer clock;
-    qint64 last = 0, gap = 0;
-    QTimer ticker;
-    ticker.setInterval(0);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        gap = std::max(gap, now - last);
-        last = now;
-    });
-    ticker.start();
-    clock.start();
-    form.btnNextClick();
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    gap = std::max(gap, clock.nsecsElapsed() - last);
-    ticker.stop();
-    *longestGap = gap / 1e6;
     return seconds;
 }
 
@@ -108,7 +85,7 @@ int main(int argc, char **argv)
             ui.NewZipTxt->insertItem(0, wizardZip);
             ui.NewZipTxt->setCurrentIndex(0);
             double gap = 0;
-            ours.push_back(nextToFinal(form, &gap));
+            ours.push_back(TimeWithLongestGap([&form] { form.btnNextClick(); }, &gap));
             gaps.push_back(gap);
             const QString expected = QStringLiteral("%1 of %1 files were compressed to:").arg(files);
             if (form.ActivePage() != "Final" || ui.lblExtractTo->text() != expected) {

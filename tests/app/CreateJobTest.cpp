@@ -33,25 +33,17 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// Text that deflates well.
-QByteArray compressible(int size, int seed)
-{
-    QByteArray bytes(size, 'a');
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i / 7 + seed) % 26 + 'a');
-    return bytes;
-}
-
 // Bytes that do not deflate at all.
 QByteArray random(int size, uint32_t seed)
 {
     const std::string bytes = kavo::test::randomBytes(size_t(size), seed);
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+// Text that deflates, but not without work.
+QByteArray text(int size, uint32_t seed)
+{
+    const std::string bytes = kavo::test::textBytes(size_t(size), seed);
     return QByteArray(bytes.data(), qsizetype(bytes.size()));
 }
 
@@ -460,9 +452,9 @@ TEST_F(CreateJobTest, OverwritingAsksAndKeepsTheOldFileUntilTheNewOneIsDone)
 
 TEST_F(CreateJobTest, CancelOrFailureLeavesNoArchiveAndTheOldOneIntact)
 {
-    // Enough data that the run is still going when Cancel is heard.
+    // Enough work that the run is still going when Cancel is heard.
     for (int i = 0; i < 6; ++i)
-        writeFile(src + QString("big/f%1.bin").arg(i), random(3 << 20, 50 + i));
+        writeFile(src + QString("big/f%1.txt").arg(i), text(2 << 20, 50 + i));
     const QString old = out + "old.zip";
     makeInfoZip(root + "/old-src", old, {{"old.txt", "old member"}});
     const QByteArray before = readAll(old);
@@ -484,7 +476,7 @@ TEST_F(CreateJobTest, CancelOrFailureLeavesNoArchiveAndTheOldOneIntact)
         dialogs.calls.clear();
         startCreate();
         ASSERT_TRUE(drop({src + "big"}));
-        throughOptions({}, false, false, {}, 1);
+        throughOptions({}, false, false, {}, 6);
         dialogs.answers = {mrOk};
         struct rlimit saved {};
         if (c.stop == Stop::Cancel) {
