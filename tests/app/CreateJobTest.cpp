@@ -192,16 +192,7 @@ protected:
     void openWithUnzipJob(const QString &archive)
     {
         m_form.reset();
-        form();
-        ui().UnzipOption->setChecked(true);
-        form().InitialZipFolder = QFileInfo(archive).absolutePath() + '/';
-        go("Startup");
-        form().btnNextClick();
-        ASSERT_EQ(page(), "GetZip");
-        QTreeWidget *list = ui().ListView1;
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            if (list->topLevelItem(i)->text(0) == QFileInfo(archive).fileName())
-                list->setCurrentItem(list->topLevelItem(i));
+        pickArchiveInUnzipJob(archive);
         form().btnNextClick();
     }
 
