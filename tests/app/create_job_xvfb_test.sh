@@ -31,8 +31,12 @@ shot() { if [ -n "$shots" ]; then sleep 0.3; import -window root "$shots/$1.png"
 keys() { xdotool key --delay 60 "$@"; sleep 0.3; }
 # Waits for a window with this exact title and gives it the keys.
 window() {
-    local id
-    id=$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -1) || fail "no window \"$1\""
+    # All of xdotool's answer first: cutting it short (head) would end
+    # xdotool with SIGPIPE when two windows match, and fail the pipeline.
+    local ids id
+    ids=$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$") ||
+        fail "no window \"$1\"; shown: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
+    id=${ids%%$'\n'*}
     xdotool windowfocus --sync "$id"
     sleep 0.3
 }
