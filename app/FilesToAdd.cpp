@@ -45,15 +45,14 @@ void TfrmKavo::ClearFilesToAdd() { State.FilesToAdd.clear(); }
 
 void TfrmKavo::AppendFilesToAdd(const QStringList &paths)
 {
+    // All at once, then sorted: thousands of picked files cost no more
+    // than sorting them.
     QStringList &list = State.FilesToAdd;
-    for (const QString &given : paths) {
-        if (given.isEmpty())
-            continue;
-        const QString path = listedPath(given);
-        const auto at = std::lower_bound(list.begin(), list.end(), path);
-        if (at == list.end() || *at != path)
-            list.insert(at, path);
-    }
+    for (const QString &given : paths)
+        if (!given.isEmpty())
+            list.append(listedPath(given));
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
 }
 
 void TfrmKavo::AddFilesToList(const QStringList &list)
@@ -74,7 +73,10 @@ void TfrmKavo::AddFilesToList(const QStringList &list)
         if (isNewFileRow(view->topLevelItem(i)))
             delete view->takeTopLevelItem(i);
 
+    // The locale is slow to ask: once for all the rows.
     const QLocale sizes = SizeLocale();
+    const QLocale times;
+    const QString timeFormat = ListDateTimeFormat();
     TMessagePump pump;
     for (int index = 0; index < list.size(); ++index) {
         pump.Poll();
@@ -90,7 +92,7 @@ void TfrmKavo::AddFilesToList(const QStringList &list)
         row->setText(colName, name);
         row->setIcon(colName, kavo::shellns::SystemIcon(type.IconIndex));
         row->setText(colType, type.TypeName);
-        row->setText(colModified, FormatListDateTime(info.lastModified()));
+        row->setText(colModified, times.toString(info.lastModified().toLocalTime(), timeFormat));
         row->setText(colSize, FormatSize(info.isDir() ? 0 : info.size(), sizes));
         row->setText(colPacked, Texts::TBD);
         row->setText(colRatio, QStringLiteral("0%"));
