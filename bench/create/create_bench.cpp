@@ -13,6 +13,7 @@
 #include "ui_KavoForm.h"
 
 #include <QElapsedTimer>
+#include <QDirIterator>
 #include <QFile>
 #include <algorithm>
 #include <cstdio>
@@ -65,11 +66,31 @@ int main(int argc, char **argv)
     const QString wizardZip = output + "/wizard.zip";
     const QString engineZip = output + "/engine.zip";
 
-    std::vector<double> ours, engine, gaps;
+    std::vector<double> ours, engine, gaps, ratios;
+    double listSeconds = 0, listGap = 0;
     {
         TfrmKavo form;
         form.show();
         Ui::KavoForm &ui = form.UI();
+
+        // Every file picked one by one, as from the Add Files dialog.
+        QStringList picked;
+        for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            picked << it.next();
+        form.GoToPage("Startup");
+        ui.CreateArchiveOption->setChecked(true);
+        form.btnNextClick();
+        listSeconds = TimeWithLongestGap(
+            [&] {
+                form.AppendFilesToAdd(picked);
+                form.AddFilesToList(form.State.FilesToAdd);
+            },
+            &listGap);
+        if (ui.ListView3->topLevelItemCount() != files) {
+            std::fprintf(stderr, "create_bench: %d rows listed, expected %d\n", ui.ListView3->topLevelItemCount(),
+                         files);
+            return 1;
+        }
         for (int i = 0; i < reps; ++i) {
             QFile::remove(wizardZip);
             form.GoToPage("Startup");
@@ -84,6 +105,11 @@ int main(int argc, char **argv)
             form.btnNextClick();  // "ZipName"
             ui.NewZipTxt->insertItem(0, wizardZip);
             ui.NewZipTxt->setCurrentIndex(0);
+            // Every other pair the engine goes first, so that neither always
+            // finds the files the other has just read.
+            const bool engineFirst = i % 2 == 1;
+            if (engineFirst)
+                engine.push_back(engineAlone(folder, engineZip));
             double gap = 0;
             ours.push_back(TimeWithLongestGap([&form] { form.btnNextClick(); }, &gap));
             gaps.push_back(gap);
@@ -94,7 +120,10 @@ int main(int argc, char **argv)
                              qPrintable(expected));
                 return 1;
             }
-            engine.push_back(engineAlone(folder, engineZip));
+            if (!engineFirst)
+                engine.push_back(engineAlone(folder, engineZip));
+            // The pair ran back to back, under the same load from others.
+            ratios.push_back(ours.back() / engine.back());
         }
     }
     FinalizeSystemTreeViewUnit();
@@ -103,6 +132,9 @@ int main(int argc, char **argv)
     std::printf("%-52s %10s %10s %8s %14s\n", "case", "wizard s", "engine s", "ratio", "longest gap ms");
     std::printf("%-52s %10.3f %10.3f %8.2f %14.1f\n",
                 qPrintable(QStringLiteral("Next on ZipName to Final, %L1 files, level %2").arg(files).arg(kLevel)),
-                us, them, us / them, *std::max_element(gaps.begin(), gaps.end()));
+                us, them, median(ratios), *std::max_element(gaps.begin(), gaps.end()));
+    std::printf("%-52s %10.3f %10s %8s %14.1f\n",
+                qPrintable(QStringLiteral("%L1 picked files listed on AddToZip").arg(files)), listSeconds, "-", "-",
+                listGap);
     return 0;
 }

@@ -6,14 +6,15 @@
 #
 # Drives the real window (offscreen) from Next on "ZipName" to "Final", and
 # calls the engine directly with the same item list and options, taking
-# turns, median of BENCH_REPS runs (default 3); prints the ratio wizard /
-# engine and the longest time the window went without handling its events.
+# turns, median of BENCH_REPS runs (default 5); prints the median of the
+# pairs' ratios wizard / engine (a pair runs back to back, under the same
+# load) and the longest time the window went without handling its events.
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/../.."
 ROOT=$PWD
 BUILD=${1:-build}
 [[ $BUILD = /* ]] || BUILD=$ROOT/$BUILD
-REPS=${BENCH_REPS:-3}
+REPS=${BENCH_REPS:-5}
 OUT=$ROOT/bench/out/create
 FILES=20000
 CORPUS=$OUT/corpus/small
