@@ -6,16 +6,31 @@
 #include "ui_KavoForm.h"
 
 #include "engine/UnzipFile.h"
+#include "engine/ZipFile.h"
 #include "support/ShellRoutines.h"
 
 #include <QFile>
+#include <QSaveFile>
+#include <stdexcept>
 
 
 namespace {
 // Attribute words above this carry the read-only bit (read-only with archive is 33).
 constexpr uint32_t kAcknowledgeAbove = 32;
 constexpr uint32_t kNormalAttributes = 8;
+constexpr uint32_t kReadOnlyAttributes = 1;
 constexpr uint32_t kNoFile = 0xFFFFFFFFu;
+
+// Removes or adds the note of the archive being updated.
+void changeArchiveNote(TZipFile &zip, int action, const QByteArray &items)
+{
+    zip.lpszItemList().SetText(items.constData());
+    const bool done = zip.Execute(action);
+    zip.lpszItemList().SetText(nullptr);
+    if (!done)
+        throw std::runtime_error("The note of the ZIP file could not be changed (error " +
+                                 std::to_string(zip.ErrorCode) + ").");
+}
 } // namespace
 
 void TfrmKavo::DeleteNoteFile()
@@ -61,4 +76,42 @@ void TfrmKavo::LoadArchiveNote(QPlainTextEdit *memo)
         ui->CheckForceAck->setChecked(false);
     }
     DeleteNoteFile();
+}
+
+// The memo goes into the archive as its note: UTF-8, every line ended by
+// CR LF, read-only when the reader must acknowledge it. An empty memo
+// writes no note (and removes one from an archive being updated).
+void TfrmKavo::WriteArchiveNote()
+{
+    DeleteNoteFile();
+    const bool update = ui->UpdateArchiveOption->isChecked();
+    const QString text = ui->MemoAutoNoteAdd->toPlainText();
+    if (update && State.ZipHasNote && text.isEmpty())
+        changeArchiveNote(*ZipFile1, TZipFile::zaDelete, "*autonote.txt");
+    if (text.isEmpty())
+        return;
+    const QString file = State.TempDir + Texts::NoteFileName;
+    QByteArray bytes;
+    for (const QString &line : text.split('\n'))
+        bytes += line.toUtf8() + "\r\n";
+    QSaveFile note(file);
+    if (!note.open(QIODevice::WriteOnly) || note.write(bytes) != bytes.size() || !note.commit())
+        throw std::runtime_error(QStringLiteral("The note could not be written to %1: %2")
+                                     .arg(file, note.errorString())
+                                     .toStdString());
+    SetFileAttrs(file, ui->CheckForceAck->isChecked() ? kReadOnlyAttributes : kNormalAttributes);
+    if (update) {
+        changeArchiveNote(*ZipFile1, TZipFile::zaAdd, ('"' + file + '"').toUtf8());
+        return;
+    }
+    // The run puts every row of the list into the archive; the note is not
+    // one of the files the summary counts.
+    auto *row = new QTreeWidgetItem;
+    row->setText(0, Texts::NoteFileName);
+    for (int column = 1; column <= 5; ++column)
+        row->setText(column, QStringLiteral(" "));
+    row->setText(6, State.TempDir);
+    ui->ListView3->addTopLevelItem(row);
+    --State.AddCount;
+    --State.ZipFileCount;
 }

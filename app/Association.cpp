@@ -63,5 +63,5 @@ void TfrmKavo::RegisterZipType()
     write(kZipClass, Texts::WindowTitle);
     write(kZipClass + QStringLiteral("\\DefaultIcon"), ProgramIcon());
     write(kZipClass + QStringLiteral("\\shell\\open\\command"), ProgramPath() + QStringLiteral(" \"%1\""));
-    GoToPage(Page::Startup);
+    GoToPage(AssociateReturnPage);
 }

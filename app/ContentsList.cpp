@@ -1,6 +1,7 @@
 // The member list of an archive, with a check box per member, and what can
 // be done with one member: open it, or run the archive's setup program.
 #include "app/ControlHooks.h"
+#include "app/FileTypeLookup.h"
 #include "app/KavoForm.h"
 #include "app/MessagePump.h"
 #include "app/ListTexts.h"
@@ -15,8 +16,6 @@
 #include "app/BusyScope.h"
 #include "framework/ScreenCursor.h"
 #include "platform/registry/Registry.h"
-#include "platform/shellns/FileTypes.h"
-#include "platform/shellns/IconList.h"
 #include "platform/shellns/SystemIcons.h"
 #include "support/ShellRoutines.h"
 
@@ -33,30 +32,6 @@ using namespace Kavo;
 namespace {
 
 constexpr int kRowBatch = 600;
-QString upperExtension(const QString &name)
-{
-    const int dot = name.lastIndexOf('.');
-    return dot < 0 ? QString() : name.mid(dot).toUpper();
-}
-
-FileTypeEntry lookUpType(WizardState &state, const QString &name)
-{
-    const QString ext = upperExtension(name);
-    for (int i = 0; i < state.FileTypeCount; ++i)
-        if (state.FileTypeCache[i].Ext == ext)
-            return state.FileTypeCache[i];
-    FileTypeEntry entry;
-    entry.Ext = ext;
-    const std::string type = kavo::shellns::ContentTypeOfName(name.toStdString(), false);
-    entry.TypeName = QString::fromStdString(kavo::shellns::TypeDescription(type));
-    entry.IconIndex = kavo::shellns::IconIndexForNames(kavo::shellns::TypeIconNames(type));
-    if (entry.TypeName.isEmpty())
-        entry.TypeName = name.right(3).toUpper() + " File";
-    if (state.FileTypeCount < kFileTypeCacheSize)
-        state.FileTypeCache[state.FileTypeCount++] = entry;
-    return entry;
-}
-
 QString ratioText(uint64_t size, uint64_t packed)
 {
     if (size == 0 || packed == 0)
@@ -151,7 +126,7 @@ void TfrmKavo::ListZipContents(int count, QTreeWidget *view)
             const QString caption = name.mid(slash + 1);
             if (const QStringView folderPart = QStringView(name).left(slash + 1); folderPart != folder)
                 folder = folderPart.toString();
-            const FileTypeEntry type = lookUpType(State, caption);
+            const FileTypeEntry type = LookUpFileType(State, caption);
             auto *row = new TContentsRow;
             row->setData(0, Qt::UserRole, static_cast<qlonglong>(info.indexFull()));
             row->setText(0, caption);

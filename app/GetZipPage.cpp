@@ -298,8 +298,15 @@ void TfrmKavo::ProcessCommandLine(const QStringList &arguments)
         GoToPage(Page::Startup);
         return;
     }
-    if (arguments.size() > 1)
-        return;  // several files start the Create job, which collects them
+    if (arguments.size() > 1) {
+        // Several files start the Create job with them collected.
+        ui->CreateArchiveOption->setChecked(true);
+        CreateArchiveOptionDblClick();
+        AddCommandLineFiles(arguments);
+        GoToPage(Page::AddToZip);
+        ui->btnNext->setEnabled(ui->ListView3->topLevelItemCount() > 0);
+        return;
+    }
     const QString argument = arguments.first();
     if (argument.toLower().startsWith(QLatin1String(".zip")))
         return;

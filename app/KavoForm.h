@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 
+#include "app/MessagePump.h"
 #include "app/Pages.h"
 #include "app/WizardState.h"
 #include "framework/FileDialogs.h"
@@ -18,6 +19,12 @@ class TButtonRoles;
 class TRegFile;
 class THelpWindow;
 class TUnzipFile;
+class TZipFile;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QUrl;
+class QMimeData;
 class TFileOperator;
 class TEmail;
 class TTreeNode;
@@ -48,6 +55,8 @@ public:
     WizardState State;
     bool Busy = false;  // held through BusyScope
     std::optional<Page> AboutReturnPage;  // where Back on "About" goes
+    // Where answering "Associate" goes: the page the command line chose.
+    Page AssociateReturnPage = Page::Startup;
     QString InitialZipFolder;
     // The program's arguments, taken when the window is first shown.
     QStringList CommandLine;
@@ -116,6 +125,7 @@ public:
     void RunSetupProgram();
     void ClearFilesToAdd();
     void RunCompression();
+    qint64 SumZipSizes(const QString &archive);
     void PrepareUpdate();
     void RunUpdate();
     void RegisterZipType();
@@ -179,6 +189,35 @@ public:
     void UnzipFile1MajorCallback(const char *item, int32_t percent, bool &doCancel);
     void UnzipFile2MessageCallback(uint16_t MsgID, int32_t p1, int32_t &RtnResult);
 
+    // Collecting the files to add (FilesToAdd.cpp); the list ListView3 is
+    // shared with the Update job, whose member rows these leave alone.
+    void AppendFilesToAdd(const QStringList &paths);
+    void AddFilesToList(const QStringList &list);
+    void AddCommandLineFiles(const QStringList &arguments);
+    void AddDroppedFile(const QList<QUrl> &urls);
+    void btnAddFilesClick();
+    void RemoveSelected1Click();
+    void ListView3KeyUp(int key);
+    void WriteArchiveNote();
+
+    // The "Options" and "ZipName" pages (ZipOptions.cpp).
+    void TabNote1Click();
+    void TrackBar1Change();
+    void txtPassChange();
+    void NewZipTxtChange();
+    void btnSaveAsClick();
+
+    // The compression run (Compression.cpp); the callbacks serve every run of ZipFile1.
+    void ZipFile1MajorCallback(const char *item, int32_t percent, bool &doCancel);
+    void ZipFile1MinorCallback(const char *item, int32_t percent, bool &doCancel);
+    void ZipFile1MessageCallback(uint16_t MsgID, uint16_t mbType, int32_t p1, int32_t p2, const char *lpsz1,
+                                 const char *lpsz2, int32_t &RtnResult);
+    std::unique_ptr<TZipFile> ZipFile1;
+    // What the last run left out (paths that could not be read, names taken
+    // twice) and the engine's words for a failed run.
+    QStringList CompressionLeftOut;
+    QString CompressionFailure;
+
     // False when the unzip engine could not be loaded: the program must end.
     bool UnzipEngineReady() const;
 
@@ -221,6 +260,9 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -279,6 +321,12 @@ private:
 
     void bindHandlers();
     void CreateUnzipComponents();
+    void CreateZipComponents();
+    void bindCreateHandlers();
+    void unbindCreateHandlers();
+    bool acceptsDrop(const QMimeData *data) const;
+    bool checkNewZipName(const QString &name, bool removable);
+    void showRunProblems();
     void bindUnzipHandlers();
     void unbindUnzipHandlers();
     void chooseJob();
@@ -298,6 +346,9 @@ private:
     bool m_closePending = false;
     // The member being extracted: kept by the user's answer, or the engine's words for its failure.
     bool m_memberKept = false;
+    // How often the compression run's page is brought up to date.
+    TMessagePump m_progressPump;
+    int m_majorShown = 0;
     QString m_memberProblem;
 };
 

@@ -9,13 +9,16 @@
 class TMessagePump {
 public:
     TMessagePump() { m_timer.start(); }
-    void Poll()
+    // True when it let messages through this time.
+    bool Poll()
     {
-        if (m_timer.elapsed() < kIntervalMs)
-            return;
+        if (!Due())
+            return false;
         Application().ProcessMessages();
         m_timer.restart();
+        return true;
     }
+    bool Due() const { return m_timer.elapsed() >= kIntervalMs; }
 
 private:
     static constexpr qint64 kIntervalMs = 15;

@@ -132,7 +132,7 @@ void TfrmKavo::UpdateArchiveOptionDblClick()
 
 void TfrmKavo::CreateArchiveOptionDblClick()
 {
-    ui->NewZipTxt->setEditText(QString());
+    ui->NewZipTxt->setCurrentIndex(-1);
     ClearFilesToAdd();
     ui->ListView3->clear();
     GoToPage(Page::AddToZip);
@@ -203,7 +203,7 @@ void TfrmKavo::OptionViewContentsDblClick()
 void TfrmKavo::RadioNODblClick()
 {
     State.ZipAssociated = true;
-    GoToPage(Page::Startup);
+    GoToPage(AssociateReturnPage);
 }
 
 void TfrmKavo::keyPressEvent(QKeyEvent *event)

@@ -7,6 +7,7 @@
 #include "shell/SystemListView.h"  // ahead of the form: the tree view keeps a QPointer to it
 #include "ui_KavoForm.h"
 #include "support/ShellRoutines.h"
+#include "engine/ZipFile.h"
 
 #include "framework/Dialogs.h"
 
@@ -19,7 +20,7 @@ void TfrmKavo::nextAssociate()
         RegisterZipType();
     else if (ui->RadioNO->isChecked())
         State.ZipAssociated = true;
-    GoToPage(Page::Startup);
+    GoToPage(AssociateReturnPage);
 }
 
 void TfrmKavo::nextStartup()
@@ -140,30 +141,32 @@ void TfrmKavo::nextZipName()
         ShowMessageBox(Texts::FloppyCaption, Texts::FloppyText);
         return;
     }
+    const bool removable = GetDriveKind(name) == DK_REMOVABLE;
+    if (!checkNewZipName(name, removable))
+        return;
     ui->lblProgZipFile->SetFileName(QString());
     ui->lblProgTo->SetFileName(name);
     State.NewZipFileName = name;
+    // The existing file stays until the new one is complete: the run writes
+    // beside it and takes its place only when it succeeds.
     if (QFileInfo::exists(name)) {
         const int answer = MessageDlg(Texts::OverwriteZipText.arg(name), TMsgDlgType::mtConfirmation,
                                       mbOK | mbCancel, 0);
         ApplyStayOnTop();
         if (answer != mrOk)
             return;
-        // Give the file write permission back so that a read-only one can go.
-        QFile::setPermissions(name, QFile::permissions(name) | QFileDevice::WriteOwner);
-        QFile::remove(name);
     }
     WriteSetting("NewZipDir", FolderPart(name));
-    if (ui->NewZipTxt->findText(name) < 0)
-        ui->NewZipTxt->addItem(name);
-    ui->NewZipTxt->setEditText(name);
     ui->NewZipTxt->SaveHistory();
-    if (GetDriveKind(name) == DK_REMOVABLE) {
-        GoToPage(Page::Floppy);
+    if (removable) {
         ui->CheckFloppy->setChecked(false);
+        GoToPage(Page::Floppy);
         return;
     }
     BusyScope busy(*this);
+    // A run on a fixed disk never spans, whatever an earlier run did.
+    ZipFile1->ZipFormats.Exclude(TZipFormat::QuietFlag);
+    ZipFile1->wMultiVolControl = TMultiVolFlags{};
     GoToPage(Page::ZipProgress);
     ui->KavoBook->repaint();
     RunCompression();
@@ -212,7 +215,6 @@ void TfrmKavo::nextFloppy()
     PrepareFloppyRun(ui->CheckFloppy->isChecked());
     GoToPage(Page::ZipProgress);
     ui->KavoBook->repaint();
-    ui->lblPassSet->hide();
     RunCompression();
     ui->OptionGoToFolder->setText(Texts::GoToZip);
     GoToPage(Page::Final);

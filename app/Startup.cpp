@@ -18,6 +18,7 @@
 #include "platform/core/TempFolder.h"
 #include "engine/UnzipFile.h"
 #include "support/Email.h"
+#include "engine/ZipFile.h"
 #include "support/FileOperator.h"
 #include "support/GetAppInst.h"
 #include "support/RegFile.h"
@@ -25,6 +26,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -58,14 +60,17 @@ TfrmKavo::TfrmKavo(QWidget *parent)
     Email1 = std::make_unique<TEmail>();
     Email1->UseDefProfile = true;
     CreateUnzipComponents();
+    CreateZipComponents();
     bindHandlers();
     bindUnzipHandlers();
+    bindCreateHandlers();
     FormCreate();
 }
 
 TfrmKavo::~TfrmKavo()
 {
     unbindUnzipHandlers();
+    unbindCreateHandlers();
     delete Reg;
 }
 
@@ -325,8 +330,17 @@ void TfrmKavo::FormShow()
 {
     State.WindowTitle = Application().Title.isEmpty() ? Texts::WindowTitle : Application().Title;
     setWindowTitle(State.WindowTitle);
+    // Names given relative to where the program was started are found there,
+    // before the start page makes the work folder the current one.
+    const QDir launchFolder = QDir::current();
+    QStringList arguments = CommandLine;
+    for (QString &argument : arguments)
+        if (QDir::isRelativePath(argument) && QFileInfo::exists(launchFolder.filePath(argument)))
+            argument = QDir::cleanPath(launchFolder.absoluteFilePath(argument));
     GoToPage(Page::Startup);
-    ProcessCommandLine(CommandLine);
+    ProcessCommandLine(arguments);
+    // Files collected from the command line are still there after the question.
+    AssociateReturnPage = CurrentPage() == Page::AddToZip ? Page::AddToZip : Page::Startup;
     if (!State.ZipAssociated)
         GoToPage(Page::Associate);
 }

@@ -8,6 +8,7 @@
 
 #include "engine/EngineNotices.h"
 #include "engine/UnzipFile.h"
+#include "engine/ZipFile.h"
 #include "framework/Dialogs.h"
 #include "support/FileOperator.h"
 
@@ -56,7 +57,11 @@ void TfrmKavo::PrepareUnzipBlock()
         text->SetText(nullptr);
 }
 
-void TfrmKavo::ResetEngineFlagsOnFinal() { UnzipFile1->Options.Exclude(TUnzipFlag::DecryptFlag); }
+void TfrmKavo::ResetEngineFlagsOnFinal()
+{
+    UnzipFile1->Options.Exclude(TUnzipFlag::DecryptFlag);
+    ZipFile1->wMultiVolControl.Exclude(TMultiVolFlag::MV_USEMULTI);
+}
 
 void TfrmKavo::bindUnzipHandlers()
 {

@@ -10,12 +10,6 @@
 #include "framework/ButtonRoles.h"
 
 
-void TfrmKavo::RunCompression() {}
 void TfrmKavo::PrepareUpdate() {}
 void TfrmKavo::RunUpdate() {}
-void TfrmKavo::PrepareFloppyRun(bool) {}
 void TfrmKavo::AttachSystemImageList() {}
-
-void TfrmKavo::ClearFilesToAdd() { State.FilesToAdd.clear(); }
-
-void TfrmKavo::SetDropAcceptance(bool accept) { setAcceptDrops(accept); }

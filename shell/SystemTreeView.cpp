@@ -570,6 +570,9 @@ void TSystemTreeView::SelectionChanged(TTreeNode *node)
 {
     if (OnChange)
         OnChange(this, node);
+    // The handler may let messages run, and the folder watcher may then have
+    // read a folder again and replaced `node`: go on with what is current.
+    node = Selected();
     if (m_listView && node && node->Data)
         m_listView->FillFromNode(node);
     StartWatching(node);

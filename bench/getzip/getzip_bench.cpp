@@ -5,6 +5,7 @@
 //   getzip_bench ARCHIVE MEMBERS [REPS]
 
 #include "app/KavoForm.h"
+#include "bench/common/LoopGap.h"
 #include "framework/Application.h"
 #include "shell/ShellItemData.h"
 #include "shell/SystemListView.h"  // ahead of the form: the tree view keeps a QPointer to it
@@ -12,7 +13,6 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
@@ -56,29 +56,6 @@ void selectRow(QTreeWidget *list, const QString &caption)
     }
 }
 
-// One Next on "GetZip", timed; the longest stretch without a timer tick
-// (the window's events not handled) in milliseconds goes to *longestGap.
-double nextToContents(TfrmKavo &form, double *longestGap)
-{
-    QElapsedTimer clock;
-    qint64 last = 0, gap = 0;
-    QTimer ticker;
-    ticker.setInterval(0);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        gap = std::max(gap, now - last);
-        last = now;
-    });
-    ticker.start();
-    clock.start();
-    form.btnNextClick();
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    gap = std::max(gap, clock.nsecsElapsed() - last);
-    ticker.stop();
-    *longestGap = gap / 1e6;
-    return seconds;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -108,7 +85,7 @@ int main(int argc, char **argv)
         for (int i = 0; i < reps; ++i) {
             selectRow(ui.ListView1, archive.fileName());
             double gap = 0;
-            ours.push_back(nextToContents(form, &gap));
+            ours.push_back(TimeWithLongestGap([&form] { form.btnNextClick(); }, &gap));
             gaps.push_back(gap);
             if (form.ActivePage() != "ZipContents" || ui.ListView2->topLevelItemCount() != members) {
                 std::fprintf(stderr, "getzip_bench: page %s with %d rows, expected ZipContents with %d\n",

@@ -96,12 +96,27 @@ std::vector<std::string> DesktopIds(const std::string &className)
     return ids;
 }
 
-AppPtr FindApp(const std::string &className)
+// The application GIO's index knows under the class's desktop id.
+AppPtr FindIndexedApp(const std::string &className)
 {
     for (const std::string &id : DesktopIds(className))
         if (GDesktopAppInfo *app = g_desktop_app_info_new(id.c_str()))
             return AppPtr(app);
     return nullptr;
+}
+
+// The class as it reads now. The user's own file is the one the desktop
+// picks, and it is read from disk: GIO's index learns of a file just
+// rewritten only a moment later.
+AppPtr FindApp(const std::string &className)
+{
+    for (const std::string &id : DesktopIds(className)) {
+        const std::string path = desktop::UserEntryPath(id);
+        if (g_file_test(path.c_str(), G_FILE_TEST_EXISTS))
+            if (GDesktopAppInfo *app = g_desktop_app_info_new_from_filename(path.c_str()))
+                return AppPtr(app);
+    }
+    return FindIndexedApp(className);
 }
 
 // Where a class is written: the desktop id of the user's own file (an
@@ -119,7 +134,7 @@ EntryTarget TargetForWriting(const std::string &className)
     for (const std::string &candidate : ids)
         if (g_file_test(desktop::UserEntryPath(candidate).c_str(), G_FILE_TEST_EXISTS))
             return {candidate, {}};
-    if (const AppPtr app = FindApp(className)) {
+    if (const AppPtr app = FindIndexedApp(className)) {
         const char *id = g_app_info_get_id(G_APP_INFO(app.get()));
         const char *file = g_desktop_app_info_get_filename(app.get());
         if (id && file)
@@ -337,7 +352,8 @@ LONG DesktopClassesProvider::MakeDefault(const std::string &className, const std
 {
     if (className.empty())
         return ERROR_INVALID_PARAMETER;
-    if (const AppPtr app = FindApp(className))
+    // By desktop id: the default is recorded under the id.
+    if (const AppPtr app = FindIndexedApp(className))
         return SetDefault(app.get(), contentType);
     m_pendingDefaults[TargetForWriting(className).id].insert(contentType);
     return ERROR_SUCCESS;

@@ -14,6 +14,20 @@ void writeFile(const QString &path, const QByteArray &content)
     file.write(content);
 }
 
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QByteArray compressible(int size, int seed)
+{
+    QByteArray bytes(size, 'a');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + seed) % 26 + 'a');
+    return bytes;
+}
+
 void makeInfoZip(const QString &source, const QString &archive, const QList<Member> &members,
                  const QStringList &options)
 {

@@ -14,6 +14,10 @@ struct Member {
 
 // Writes a file, making its folders.
 void writeFile(const QString &path, const QByteArray &content);
+// A file's bytes, or "<missing>".
+QByteArray readAll(const QString &path);
+// Text that deflates well.
+QByteArray compressible(int size, int seed);
 
 // Writes the members under `source` and zips them, in their order, into
 // `archive` with zip's extra `options` (e.g. -P for a password).

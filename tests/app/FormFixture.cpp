@@ -4,6 +4,7 @@
 #include "support/RegFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 void FormTest::SetUp()
@@ -31,6 +32,24 @@ TfrmKavo &FormTest::form()
         m_form->show();
     }
     return *m_form;
+}
+
+void FormTest::pickArchiveInUnzipJob(const QString &archive)
+{
+    form();
+    ui().UnzipOption->setChecked(true);
+    form().InitialZipFolder = QFileInfo(archive).absolutePath() + '/';
+    go("Startup");
+    form().btnNextClick();
+    ASSERT_EQ(page(), "GetZip");
+    QTreeWidget *list = ui().ListView1;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->text(0) == QFileInfo(archive).fileName()) {
+            list->setCurrentItem(list->topLevelItem(i));
+            return;
+        }
+    }
+    ADD_FAILURE() << "no row " << archive.toStdString();
 }
 
 void FormTest::clearSettings()

@@ -23,6 +23,10 @@ protected:
     QString page() { return form().ActivePage(); }
     WizardState &state() { return form().State; }
 
+    // From "Startup" in the Unzip job to "GetZip" listing the archive's
+    // folder, with the archive's row selected.
+    void pickArchiveInUnzipJob(const QString &archive);
+
     static void clearSettings();
     static QString storedSetting(const QString &name);
     static void storeSetting(const QString &name, const QString &value);

@@ -53,13 +53,7 @@ protected:
     // From "Startup" to the archive's row on "GetZip".
     void pickArchive(const QString &archive)
     {
-        form();
-        ui().UnzipOption->setChecked(true);
-        form().InitialZipFolder = QFileInfo(archive).absolutePath() + '/';
-        go("Startup");
-        form().btnNextClick();
-        ASSERT_EQ(page(), "GetZip");
-        selectRow(QFileInfo(archive).fileName());
+        pickArchiveInUnzipJob(archive);
         ASSERT_TRUE(ui().btnNext->isEnabled());
     }
 

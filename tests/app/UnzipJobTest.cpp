@@ -26,21 +26,6 @@ using namespace kavo::test;
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// Bytes that compress to about the given share of their size.
-QByteArray compressible(int size, int seed)
-{
-    QByteArray bytes(size, 'a');
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 7 + seed) % 26 + 'a');
-    return bytes;
-}
-
 // Files left under a temporary name, or anything not in `expected`.
 QStringList strayFiles(const QString &folder)
 {

@@ -2,6 +2,7 @@
 #include "tests/common/TempDir.h"
 #include "tests/common/TestHome.h"
 #include "tests/zipwrite/ZipTestKit.h"
+#include "zipcore/write/ItemList.h"
 
 #include "zipcore/write/CompressPipeline.h"
 #include "zipcore/write/WriteErrors.h"
@@ -121,6 +122,38 @@ TEST(ZipSafety, CancelledCreationKeepsTheFinishedMembers)
     r0.cancelAtMajor = 0;
     EXPECT_FALSE(r0.run(TZipFile::zaAdd, none, itemList(src.paths)));
     EXPECT_FALSE(fs::exists(none));
+}
+
+// A large tree is walked before the first member: the caller hears from the
+// walk (its window stays live) and can stop it there.
+TEST(ZipSafety, WalkOfALargeTreeReportsAndCanBeCancelled)
+{
+    TempDir dir;
+    const size_t files = 2 * kavo::zipwrite::kExpandProgressEvery + 5;
+    for (size_t i = 0; i < files; ++i)
+        writeFile(dir.path() / "tree" / std::to_string(i / 500) / (std::to_string(i) + ".txt"), "x");
+    const std::string tree = "\"" + (dir.path() / "tree").string() + "/*.*\" ";
+    struct Case {
+        int cancelAt;
+        bool made;
+    };
+    for (const Case &c : {Case{-1, true}, Case{0, false}}) {
+        SCOPED_TRACE(c.cancelAt);
+        const std::string archive = (dir.path() / ("w" + std::to_string(c.made) + ".zip")).string();
+        ZipRun r;
+        r.zip.Options = {TZipFlag::RecurseFlag, TZipFlag::NoDirectoryNamesFlag};
+        r.cancelAtMajor = c.cancelAt;
+        EXPECT_EQ(r.run(TZipFile::zaAdd, archive, tree), c.made);
+        // The walk reports (without a member's name) before the first member does.
+        const auto walkReports = std::count(r.majorItems.begin(), r.majorItems.end(), std::string());
+        EXPECT_EQ(walkReports, c.made ? 2 : 1);
+        EXPECT_EQ(r.majorItems.front(), "");
+        EXPECT_EQ(fs::exists(archive), c.made);
+        if (c.made)
+            EXPECT_EQ(listMembers(archive).size(), files);
+        else
+            EXPECT_EQ(r.minorCalls, 0);
+    }
 }
 
 TEST(ZipSafety, MinorCancelCountsOnlyWithItsSubOption)

@@ -187,6 +187,8 @@ private:
             return;
         }
         result.files.push_back(std::move(f));
+        if (m_options.onProgress && result.files.size() % kExpandProgressEvery == 0 && m_options.onProgress())
+            fail(kErrCancelled, std::string());
     }
 
     void addDirectoryEntry(const SourceFile &dir)

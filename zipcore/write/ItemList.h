@@ -8,6 +8,7 @@
 // the files in it, and with recursion for those in every folder below.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,13 @@ struct ExpandOptions {
     bool noDirectoryNames = false;   // store the bare file name
     bool noDirectoryEntries = false; // no members for folders
     bool includeHidden = false;      // names starting with a dot found in folders
+    // Called every kExpandProgressEvery files found, so that a caller's
+    // window stays live while a large tree is walked; true stops the walk
+    // (the result's error is then kErrCancelled).
+    std::function<bool()> onProgress;
 };
+
+inline constexpr size_t kExpandProgressEvery = 2048;
 
 struct ExpandResult {
     int32_t error = 0;               // an EngineError or 0

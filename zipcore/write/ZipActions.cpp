@@ -404,7 +404,10 @@ int32_t runAdd(ZipSession &s)
     options.noDirectoryNames = req.noDirectoryNames;
     options.noDirectoryEntries = req.noDirectoryEntries;
     options.includeHidden = req.includeHidden;
+    options.onProgress = [&s] { return s.major(std::string(), 0); };
     ExpandResult expanded = expandItems(splitItemList(req.itemList), options);
+    if (expanded.error == kErrCancelled)
+        return kErrCancelled;
     if (expanded.error)
         return s.fail(kErrReadSource, "A file to add is missing or cannot be read", expanded.errorPath);
     for (const std::string &dup : expanded.duplicates)
