@@ -13,3 +13,5 @@ add_library(kavo_platform_core STATIC
 set_target_properties(kavo_platform_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(kavo_platform_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(kavo_platform_core PUBLIC ${CMAKE_DL_LIBS})
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/core/ProgramLibrary.cpp PROPERTIES
+  COMPILE_DEFINITIONS KAVO_LIBS_FROM_BIN="${KAVO_LIBS_FROM_BIN}")

@@ -9,8 +9,11 @@ void *OpenProgramLibrary(const std::string &fileName, std::string folder)
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     void *handle = nullptr;
-    if (!folder.empty() && fileName.find('/') == std::string::npos)
+    if (!folder.empty() && fileName.find('/') == std::string::npos) {
         handle = dlopen((folder + fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            handle = dlopen((folder + KAVO_LIBS_FROM_BIN "/" + fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
     if (!handle)
         handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
     return handle;

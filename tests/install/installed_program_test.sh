@@ -34,7 +34,7 @@ fail() { echo "installed_program_test: $*" >&2; exit 1; }
 # The build folder is not on any path the program could find: run it from
 # elsewhere, with the files it opens traced.
 cd "$work"
-strace -f -qq -e trace=openat -o "$work/opened" "$prefix/bin/kavo32" 2>"$work/stderr" &
+strace -f -qq --seccomp-bpf -e trace=openat -o "$work/opened" "$prefix/bin/kavo32" 2>"$work/stderr" &
 wid=$(timeout 60 xdotool search --sync --onlyvisible --limit 1 --name '^Kavo Wizard$') \
     || fail "no window; the program said: $(cat "$work/stderr")"
 pid=$(pgrep -o -f "^$prefix/bin/kavo32") || fail "the program is not running"
