@@ -211,10 +211,8 @@ void TfrmKavo::RunCompression()
 
     const QString archive = State.NewZipFileName;
     const bool summed = (written || partialSet) && QFileInfo::exists(archive);
-    const qint64 total = summed ? std::max<qint64>(SumZipSizes(archive), 0) : 0;
-    State.AddCount = std::max(State.AddCount, 0);
-    State.ZipFileCount = std::max(State.ZipFileCount, 0);
-    const qint64 zipBytes = summed ? std::max<qint64>(QFileInfo(archive).size(), 0) : 0;
+    const qint64 total = summed ? SumZipSizes(archive) : 0;
+    const qint64 zipBytes = summed ? QFileInfo(archive).size() : 0;
 
     ui->lblExtractTo->setText(total == 0 ? Texts::NoFilesAdded : Texts::FilesCompressedTo.arg(State.ZipFileCount));
     ui->lblExtractToFolder->SetFileName(archive);

@@ -284,6 +284,7 @@ private:
     void nextFloppy();
     void nextUpdateSummary();
     void nextFinal();
+    void compressToFinal();
     // Back on each page.
     void backGetZip();
     void backToGetZip();  // from the password and the note

@@ -167,6 +167,13 @@ void TfrmKavo::nextZipName()
     // A run on a fixed disk never spans, whatever an earlier run did.
     ZipFile1->ZipFormats.Exclude(TZipFormat::QuietFlag);
     ZipFile1->wMultiVolControl = TMultiVolFlags{};
+    compressToFinal();
+}
+
+// The Create job's run, on a fixed disk or a set of removable ones, ending
+// on "Final".
+void TfrmKavo::compressToFinal()
+{
     GoToPage(Page::ZipProgress);
     ui->KavoBook->repaint();
     RunCompression();
@@ -213,12 +220,7 @@ void TfrmKavo::nextFloppy()
     QDir::setCurrent(State.TempDir);
     DropStayOnTop();
     PrepareFloppyRun(ui->CheckFloppy->isChecked());
-    GoToPage(Page::ZipProgress);
-    ui->KavoBook->repaint();
-    RunCompression();
-    ui->OptionGoToFolder->setText(Texts::GoToZip);
-    GoToPage(Page::Final);
-    setDefaultNext(true);
+    compressToFinal();
 }
 
 void TfrmKavo::nextUpdateSummary()
