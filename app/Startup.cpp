@@ -205,7 +205,10 @@ void TfrmKavo::LoadSettings()
     try {
         InitialZipFolder.clear();
         InitialZipFolder = ReadSetting("GetZipDir");
-        ui->ComboGetZip->setEditText(InitialZipFolder.isEmpty() ? FirstRunFolder() : InitialZipFolder);
+        // The first choice of an archive starts there too, not in an empty list.
+        if (InitialZipFolder.isEmpty())
+            InitialZipFolder = FirstRunFolder();
+        ui->ComboGetZip->setEditText(InitialZipFolder);
     } catch (const ERegFileError &) {
         ui->ComboGetZip->setEditText(QString());
     }

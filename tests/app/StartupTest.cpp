@@ -13,6 +13,12 @@ TEST_F(FormTest, FirstRunWritesTheDefaults)
     EXPECT_EQ(ui().ComboDest->currentText(), QDir::homePath() + '/');
     EXPECT_FALSE(form().IsTopMost());
     EXPECT_EQ(page(), "Associate");  // not yet associated
+    // The first choice of an archive starts in the home folder as well.
+    go("Startup");
+    form().btnNextClick();
+    ASSERT_EQ(page(), "GetZip");
+    EXPECT_EQ(ui().ComboGetZip->currentText(), QDir::homePath() + '/');
+    EXPECT_EQ(ui().SysTree1->GetSelection() + '/', QDir::homePath() + '/');
 }
 
 TEST_F(FormTest, UnusableSettingsFallBackAsDocumented)
