@@ -113,29 +113,13 @@ void TfrmKavo::RunCompression()
         zip.ZipFormats.Exclude(TZipFormat::QuietFlag);
         zip.wMultiVolControl = TMultiVolFlags{};
     });
-    CompressionLeftOut.clear();
-    CompressionFailure.clear();
-    m_progressPump = TMessagePump();
-    m_majorShown = 0;
-
+    startZipRun();
     const bool spanning = zip.wMultiVolControl.Contains(TMultiVolFlag::MV_USEMULTI);
     TNewArchive target(State.NewZipFileName, spanning);
     State.AddCount = 0;
     State.ZipFileCount = 0;
-    ui->lblpercentTot->setText(QStringLiteral("0%"));
-    ui->PBar1->setValue(0);
-    ui->PBar2->setValue(0);
-    ui->lblFrom->setText(Texts::FileLabel);
     ui->lblZipProgress->setText(Texts::CheckingIntegrity);
-
-    if (ui->CheckBox2->isChecked())
-        zip.Options.Exclude(TZipFlag::NoDirectoryNamesFlag);
-    else
-        zip.Options.Include(TZipFlag::NoDirectoryNamesFlag);
     zip.Options.Exclude(TZipFlag::NoDirectoryEntriesFlag);
-    zip.Options.Include(TZipFlag::IncludeSysHiddenFlag);
-    zip.Options.Exclude(TZipFlag::RecurseFlag);
-    zip.wZipSubOptions.Include(TZipSubOption::ZSO_MINORCANCEL);
     if (ui->lblPassSet->isHidden())
         zip.ZipFormats.Exclude(TZipFormat::EncryptFlag);
     else
@@ -193,6 +177,29 @@ void TfrmKavo::RunCompression()
     ui->lblAllSpaceUsed->setText(Texts::SpaceUsedUnpacked);
     ui->lblAllSpaceUsedFile->setText(Texts::Bytes.arg(FormatSize(total)));
     showRunProblems(Texts::ZipFailedCaption, Texts::ZipFailedText);
+}
+
+// What every run of ZipFile1 starts from: nothing to report yet, the bars
+// at nought, and the folder names as "Options" says.
+void TfrmKavo::startZipRun()
+{
+    TZipFile &zip = *ZipFile1;
+    CompressionLeftOut.clear();
+    CompressionFailure.clear();
+    m_progressPump = TMessagePump();
+    m_majorShown = 0;
+    ui->lblpercentTot->setText(QStringLiteral("0%"));
+    ui->lblpercentCur->setText(QStringLiteral("0%"));
+    ui->PBar1->setValue(0);
+    ui->PBar2->setValue(0);
+    ui->lblFrom->setText(Texts::FileLabel);
+    if (ui->CheckBox2->isChecked())
+        zip.Options.Exclude(TZipFlag::NoDirectoryNamesFlag);
+    else
+        zip.Options.Include(TZipFlag::NoDirectoryNamesFlag);
+    zip.Options.Include(TZipFlag::IncludeSysHiddenFlag);
+    zip.Options.Exclude(TZipFlag::RecurseFlag);
+    zip.wZipSubOptions.Include(TZipSubOption::ZSO_MINORCANCEL);
 }
 
 // After the run, one notice for what went wrong: why the run did not

@@ -351,6 +351,7 @@ private:
     void unbindCreateHandlers();
     bool acceptsDrop(const QMimeData *data) const;
     bool checkNewZipName(const QString &name, bool removable);
+    void startZipRun();
     void showRunProblems(const QString &failureCaption, const QString &failureText);
     void runUpdateCalls(int &removed, int &updated, int &added);
     void showUpdateSummary(int removed, int updated, int added);

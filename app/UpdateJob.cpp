@@ -293,23 +293,8 @@ void TfrmKavo::runUpdateCalls(int &removed, int &updated, int &added)
     TZipFile &zip = *ZipFile1;
     State.CancelPressed = false;
     State.RunAborted = false;
-    CompressionLeftOut.clear();
-    CompressionFailure.clear();
-    m_progressPump = TMessagePump();
-    m_majorShown = 0;
-    ui->PBar1->setValue(0);
-    ui->PBar2->setValue(0);
-    ui->lblpercentTot->setText(QStringLiteral("0%"));
-    ui->lblpercentCur->setText(QStringLiteral("0%"));
-
-    if (ui->CheckBox2->isChecked())
-        zip.Options.Exclude(TZipFlag::NoDirectoryNamesFlag);
-    else
-        zip.Options.Include(TZipFlag::NoDirectoryNamesFlag);
+    startZipRun();
     zip.Options.Include(TZipFlag::NoDirectoryEntriesFlag);
-    zip.Options.Include(TZipFlag::IncludeSysHiddenFlag);
-    zip.Options.Exclude(TZipFlag::RecurseFlag);
-    zip.wZipSubOptions.Include(TZipSubOption::ZSO_MINORCANCEL);
     const QString password = ui->txtZipPassword->text();
     if (State.ZipHasPassword && !State.PasswordFailed && !password.isEmpty()) {
         zip.ZipFormats.Include(TZipFormat::EncryptFlag);
@@ -322,7 +307,6 @@ void TfrmKavo::runUpdateCalls(int &removed, int &updated, int &added)
     ui->lblProgZipFile->SetFileName(State.ZipFileName);
     GoToPage(Page::ZipProgress);
     ui->lblProgTo->SetFileName(QString());
-    ui->lblFrom->setText(Texts::FileLabel);
     ui->lblTo->setText(Texts::FromLabel);
     ui->KavoBook->repaint();
     State.ZipFileCount = 0;

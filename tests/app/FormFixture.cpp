@@ -34,10 +34,12 @@ TfrmKavo &FormTest::form()
     return *m_form;
 }
 
-void FormTest::pickArchiveInUnzipJob(const QString &archive)
+void FormTest::pickArchiveInUnzipJob(const QString &archive) { pickArchive(ui().UnzipOption, archive); }
+
+void FormTest::pickArchive(QRadioButton *job, const QString &archive)
 {
     form();
-    ui().UnzipOption->setChecked(true);
+    job->setChecked(true);
     form().InitialZipFolder = QFileInfo(archive).absolutePath() + '/';
     go("Startup");
     form().btnNextClick();

@@ -26,6 +26,8 @@ protected:
     // From "Startup" in the Unzip job to "GetZip" listing the archive's
     // folder, with the archive's row selected.
     void pickArchiveInUnzipJob(const QString &archive);
+    // The same in the job of this "Startup" choice.
+    void pickArchive(QRadioButton *job, const QString &archive);
 
     static void clearSettings();
     static QString storedSetting(const QString &name);

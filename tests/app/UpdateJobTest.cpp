@@ -108,20 +108,9 @@ protected:
     void chooseForUpdate(const QString &archive)
     {
         form();
-        ui().UpdateArchiveOption->setChecked(true);
-        form().InitialZipFolder = QFileInfo(archive).absolutePath() + '/';
-        go("Startup");
-        form().btnNextClick();
+        pickArchive(ui().UpdateArchiveOption, archive);
         ASSERT_EQ(page(), "GetZip");
-        QTreeWidget *list = ui().ListView1;
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            if (list->topLevelItem(i)->text(0) == QFileInfo(archive).fileName()) {
-                list->setCurrentItem(list->topLevelItem(i));
-                form().btnNextClick();
-                return;
-            }
-        }
-        FAIL() << "no row " << archive.toStdString();
+        form().btnNextClick();
     }
 
     QStringList rows(int column = 0)
