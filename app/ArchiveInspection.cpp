@@ -35,6 +35,7 @@ bool TfrmKavo::InspectZip()
     BusyScope busy(*this);
     const int count = countMembers(*UnzipFile1, State.ZipFileName);
     State.ZipItemCount = count;
+    State.ZipReadable = UnzipFile1->ErrorCode == 0;
     if (count == 0) {
         // Something the engine cannot read is worth a word; an empty archive is not.
         if (UnzipFile1->ErrorCode != 0 && UnzipFile1->ErrorCode != TUnzipFile::kNoLibrary)
@@ -88,8 +89,12 @@ void TfrmKavo::FillContentsList()
 {
     BusyScope busy(*this);
     const int count = countMembers(*UnzipFile1, State.ZipFileName);
-    if (count <= 0)
+    if (count <= 0) {
+        // No member rows and no note from an archive chosen before.
+        if (ui->UpdateArchiveOption->isChecked())
+            ListZipContents(0, ui->ListView3);
         return;
+    }
     ListZipContents(count, ui->UnzipOption->isChecked() ? ui->ListView2 : ui->ListView3);
     // The list took the focus before it had rows: make the first one current
     // now, so that Space ticks it at once.

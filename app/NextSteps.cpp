@@ -50,7 +50,11 @@ void TfrmKavo::nextGetZip()
         ClearFilesToAdd();
         if (!CheckArchiveUpdatable())
             return;
-        if (!InspectZip()) {
+        const bool pageChosen = InspectZip();
+        // An archive with no members still takes new ones.
+        const bool empty = pageChosen && CurrentPage() == Page::GetZip && State.ZipItemCount == 0 &&
+                           State.ZipReadable;
+        if (!pageChosen || empty) {
             State.RemoveList.clear();
             State.RemoveCount = 0;
             FillContentsList();

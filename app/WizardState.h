@@ -25,6 +25,7 @@ struct WizardState {
     bool ZipHasSetup = false;
     QString SetupFileName;
     int ZipItemCount = 0;
+    bool ZipReadable = false;  // the engine read its member list (possibly empty)
     bool PasswordFailed = false;
 
     // The run on the progress page.

@@ -561,3 +561,39 @@ TEST_F(UpdateJobTest, ListMenuAndKeysWorkOnMemberRows)
     EXPECT_EQ(list->topLevelItemCount(), 0);
     EXPECT_FALSE(ui().btnNext->isEnabled());
 }
+
+// An archive without members still takes new files; nothing of the archive
+// chosen before it stays in the list or the note.
+TEST_F(UpdateJobTest, EmptyArchiveTakesNewFiles)
+{
+    const QString noted = zips + "noted.zip";
+    makeInfoZip(root + "/noted-src", noted, {{"a.txt", "a"}, {"autonote.txt", "Old note\r\n"}});
+    const QString empty = zips + "empty.zip";
+    ASSERT_EQ(kavo::test::shell("python3 -c 'import zipfile,sys; zipfile.ZipFile(sys.argv[1], \"w\").close()' '" +
+                                empty.toStdString() + "'"),
+              0);
+    chooseForUpdate(noted);
+    ASSERT_EQ(page(), "AddToZip");
+    EXPECT_EQ(rows(), QStringList{"a.txt"});
+    form().btnBackClick();
+    ASSERT_EQ(page(), "GetZip");
+
+    QTreeWidget *archives = ui().ListView1;
+    const QList<QTreeWidgetItem *> found = archives->findItems("empty.zip", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    archives->setCurrentItem(found.first());
+    form().btnNextClick();
+    ASSERT_EQ(page(), "AddToZip");
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_FALSE(ui().btnNext->isEnabled());
+    writeFile(src + "first.txt", "first");
+    dialogs.fileAnswers.push_back({src + "first.txt"});
+    ui().btnAddFiles->click();
+    EXPECT_TRUE(ui().btnNext->isEnabled());
+    toSummary();
+    EXPECT_TRUE(ui().MemoAutoNoteAdd->toPlainText().isEmpty());
+    EXPECT_EQ(summary(), (QStringList{"Remove 0 files", "Add 1 file", "Update 0 files"}));
+    update();
+    EXPECT_EQ(storedMembers(empty).keys(), QStringList{src.mid(1) + "first.txt"});
+    EXPECT_EQ(peers(empty), "");
+}
