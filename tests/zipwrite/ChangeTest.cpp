@@ -209,3 +209,40 @@ TEST(ZipChange, EndMessageCountsTheMembersChanged)
     EXPECT_FALSE(failed.run(TZipFile::zaDelete, f.archive, itemList({"no/such/member"})));
     EXPECT_EQ(failed.messages.back().p2, 0);
 }
+
+// A refresh reads only the file a stored name leads to: names with ".."
+// parts never, and a file that cannot be read costs only its own member.
+TEST(ZipChange, RefreshTakesOnlyTheFilesTheNamesLeadTo)
+{
+    Fixture f;
+    const fs::path secret = f.dir.path() / "secret.txt";
+    writeFile(secret, "not for the archive");
+    const std::string sneaky = (f.dir.path() / "src" / ".." / "secret.txt").string().substr(1);
+    ASSERT_EQ(shell("python3 -c 'import sys,zipfile; z=zipfile.ZipFile(sys.argv[1],\"a\"); "
+                    "z.writestr(zipfile.ZipInfo(sys.argv[2],(1990,1,1,0,0,0)),b\"old\")' '" +
+                    f.archive + "' '" + sneaky + "'"),
+              0);
+    const std::string original2 = readFile(f.files[2]);
+    writeFile(f.files[1], "newer one");
+    writeFile(f.files[2], "newer two");
+    const bool unreadable = geteuid() != 0;  // root reads every file
+    if (unreadable)
+        chmod(f.files[2].c_str(), 0);
+    ZipRun r;
+    ASSERT_TRUE(r.run(TZipFile::zaUpdate, f.archive, itemList({sneaky, f.member(1), f.member(2)}))) << r.zip.ErrorCode;
+    chmod(f.files[2].c_str(), 0644);
+    // Our extraction refuses the ".." member; another tool reads it out.
+    auto member = [&](const std::string &name) {
+        std::string bytes;
+        shell("unzip -p '" + f.archive + "' '" + name + "'", &bytes);
+        return bytes;
+    };
+    EXPECT_EQ(member(f.member(1)), "newer one");
+    EXPECT_EQ(member(f.member(2)), unreadable ? original2 : "newer two");
+    EXPECT_EQ(member(sneaky), "old");
+    int notices = 0;
+    for (const RecordedMessage &m : r.messages)
+        notices += m.id == 12 && (m.text2 == sneaky || m.text2 == f.files[2].string());
+    EXPECT_EQ(notices, unreadable ? 2 : 1);
+    EXPECT_EQ(r.messages.back().p2, unreadable ? 1 : 2);
+}

@@ -23,8 +23,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kavo::zipwrite {
 
@@ -318,20 +321,28 @@ int32_t runDelete(ZipSession &s)
     ExistingArchive old;
     if (int32_t rc = openExisting(s, old))
         return rc;
-    std::vector<std::string> patterns = splitItemList(s.request().itemList);
-    for (std::string &p : patterns)
+    // Plain names are looked up, patterns tried on every member: a list of
+    // thousands of names must not cost thousands of passes over the members.
+    std::unordered_set<std::string> names;
+    std::vector<std::string> patterns;
+    for (std::string p : splitItemList(s.request().itemList)) {
         while (!p.empty() && p[0] == '/')
             p.erase(0, 1);
+        if (hasWildcards(p)) {
+            patterns.push_back(std::move(p));
+        } else {
+            names.insert(p + "/");  // the folder member of that name
+            names.insert(std::move(p));
+        }
+    }
     std::vector<Op> ops;
     size_t removed = 0;
     const auto &members = old.members();
     for (size_t i = 0; i < members.size(); ++i) {
-        bool hit = false;
-        for (const std::string &p : patterns)
-            if (wildMatch(p, members[i].name) || members[i].name == p + "/") {
-                hit = true;
-                break;
-            }
+        const std::string &name = members[i].name;
+        bool hit = names.count(name) != 0;
+        for (size_t k = 0; !hit && k < patterns.size(); ++k)
+            hit = wildMatch(patterns[k], name) || name == patterns[k] + "/";
         if (hit)
             ++removed;
         else
@@ -346,6 +357,24 @@ int32_t runDelete(ZipSession &s)
     return rc;
 }
 
+// Whether a stored name leads to the file it was made from and nowhere
+// else: a name with "." or ".." parts, or an empty one, could point a
+// refresh at a file the archive never held.
+static bool refreshableName(const std::string &name)
+{
+    if (name.empty() || name.back() == '/')
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = std::min(name.find('/', start), name.size());
+        const std::string_view part(name.data() + start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 int32_t runUpdate(ZipSession &s)
 {
     if (int32_t rc = checkArchiveName(s))
@@ -354,36 +383,54 @@ int32_t runUpdate(ZipSession &s)
     if (int32_t rc = openExisting(s, old))
         return rc;
     const auto &members = old.members();
+    std::unordered_multimap<std::string_view, size_t> byName;
+    byName.reserve(members.size());
+    for (size_t i = 0; i < members.size(); ++i)
+        if (!members[i].name.empty() && members[i].name.back() != '/')
+            byName.emplace(members[i].name, i);
+
     std::unordered_map<size_t, size_t> replaced; // member index -> source index
     std::vector<SourceFile> sources;
-    for (std::string item : splitItemList(s.request().itemList)) {
+    auto refresh = [&](size_t i) {
+        const ExistingMember &m = members[i];
+        if (replaced.count(i))
+            return;
         // Stored names are paths from the root without the leading '/', and
         // that is where the current file is looked for.
+        SourceFile f;
+        if (!refreshableName(m.name) || !statSource("/" + m.name, f) || f.directory) {
+            s.notice("No current file for this member; it is kept as it is", m.name);
+            return;
+        }
+        int64_t stored = m.mtime + (m.exactTime ? 0 : 1);
+        if (f.mtime <= stored)
+            return; // not newer than the member
+        // One unreadable file costs only its own member's refresh.
+        if (access(f.path.c_str(), R_OK) != 0) {
+            s.notice("The current file cannot be read; the member is kept as it is", f.path);
+            return;
+        }
+        f.name = m.name;
+        replaced[i] = sources.size();
+        sources.push_back(std::move(f));
+    };
+    for (std::string item : splitItemList(s.request().itemList)) {
         while (!item.empty() && item[0] == '/')
             item.erase(0, 1);
         bool matched = false;
-        for (size_t i = 0; i < members.size(); ++i) {
-            const ExistingMember &m = members[i];
-            if (m.name.empty() || m.name.back() == '/')
-                continue;
-            if (hasWildcards(item) ? !wildMatch(item, m.name) : m.name != item)
-                continue;
-            matched = true;
-            if (replaced.count(i))
-                continue;
-            SourceFile f;
-            if (!statSource("/" + m.name, f) || f.directory) {
-                s.notice("No current file for this member; it is kept as it is", m.name);
-                continue;
+        if (hasWildcards(item)) {
+            for (size_t i = 0; i < members.size(); ++i) {
+                if (members[i].name.empty() || members[i].name.back() == '/' || !wildMatch(item, members[i].name))
+                    continue;
+                matched = true;
+                refresh(i);
             }
-            if (access(f.path.c_str(), R_OK) != 0)
-                return s.fail(kErrReadSource, "A file to add cannot be read", f.path);
-            int64_t stored = m.mtime + (m.exactTime ? 0 : 1);
-            if (f.mtime <= stored)
-                continue; // not newer than the member
-            f.name = m.name;
-            replaced[i] = sources.size();
-            sources.push_back(std::move(f));
+        } else {
+            auto [first, last] = byName.equal_range(item);
+            for (auto it = first; it != last; ++it) {
+                matched = true;
+                refresh(it->second);
+            }
         }
         if (!matched)
             s.notice("No member of this name to update", item);
