@@ -27,19 +27,9 @@ cat >"$work/session.sh" <<'SESSION'
 set -euo pipefail
 build=$1 work=$2 shots=$3
 fail() { echo "create_job_xvfb_test: $*" >&2; exit 1; }
+source "$4"
 shot() { if [ -n "$shots" ]; then sleep 0.3; import -window root "$shots/$1.png"; fi; }
 keys() { xdotool key --delay 60 "$@"; sleep 0.6; }
-# Waits for a window with this exact title and gives it the keys.
-window() {
-    # All of xdotool's answer first: cutting it short (head) would end
-    # xdotool with SIGPIPE when two windows match, and fail the pipeline.
-    local ids id
-    ids=$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$") ||
-        fail "no window \"$1\"; shown: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
-    id=${ids%%$'\n'*}
-    xdotool windowfocus --sync "$id"
-    sleep 0.3
-}
 cd "$work"
 "$build/bin/kavo32" 2>"$work/stderr" &
 pid=$!
@@ -108,7 +98,7 @@ kill "$pid"
 wait "$pid" 2>/dev/null || true
 SESSION
 [ -z "$shots" ] || mkdir -p "$shots"
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/session.sh" "$build" "$work" "$shots"
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/session.sh" "$build" "$work" "$shots" "$(cd "$(dirname "$0")" && pwd)/display_session.sh"
 archive=$work/out/made.zip
 [ -f "$archive" ] || fail "no archive was made; the program said: $(cat "$work/stderr")"
 unzip -tqq -P 'Pw-42' "$archive" >/dev/null || fail "unzip -t with the password refused the archive"

@@ -16,15 +16,9 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "unzip_by_keyboard_test: $*" >&2; exit 1; }
 
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
-       XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/run XDG_CONFIG_DIRS=$work/etc-xdg
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/applications" "$XDG_CACHE_HOME" "$XDG_CONFIG_DIRS"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
-unset DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM
+source "$(dirname "$0")/display_session.sh"
 # Another program opens ZIP files so far: the question comes first.
-printf '[Desktop Entry]\nType=Application\nName=Archives\nExec=/bin/true %%f\nMimeType=application/zip;\n' \
-    >"$XDG_DATA_HOME/applications/archives.desktop"
-printf '[Default Applications]\napplication/zip=archives.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
+private_desktop "$work"
 
 mkdir -p "$work/src/docs" "$HOME/Downloads"
 echo "first file" >"$work/src/readme.txt"

@@ -20,16 +20,11 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "update_job_xvfb_test: $*" >&2; exit 1; }
 
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
-       XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/run XDG_CONFIG_DIRS=$work/etc-xdg TMPDIR=$work/tmp
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/applications" "$XDG_CACHE_HOME" "$XDG_CONFIG_DIRS" "$TMPDIR" \
-         "$work/src" "$work/notes"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
-unset DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM
-# Another program owns ZIP files, so the first page asks about them.
-printf '[Desktop Entry]\nType=Application\nName=Archives\nExec=/bin/true %%f\nMimeType=application/zip;\n' \
-    >"$XDG_DATA_HOME/applications/archives.desktop"
-printf '[Default Applications]\napplication/zip=archives.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
+lib=$(cd "$(dirname "$0")" && pwd)/display_session.sh
+source "$lib"
+private_desktop "$work"
+export TMPDIR=$work/tmp
+mkdir -p "$TMPDIR" "$work/src" "$work/notes"
 
 # Members stored with their folders from the root, as the Create job stores
 # them, so that fresh.txt is refreshed from where it lies.
@@ -49,17 +44,9 @@ cat >"$work/session.sh" <<'SESSION'
 set -euo pipefail
 build=$1 work=$2 shots=$3
 fail() { echo "update_job_xvfb_test: $*" >&2; exit 1; }
+source "$4"
 shot() { if [ -n "$shots" ]; then sleep 0.3; import -window root "$shots/$1.png"; fi; }
 keys() { sleep 0.7; xdotool key --clearmodifiers "$@"; }
-# Waits for a window with this exact title and gives it the keys.
-window() {
-    local ids id
-    ids=$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$") ||
-        fail "no window \"$1\"; shown: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
-    id=${ids%%$'\n'*}
-    xdotool windowfocus --sync "$id"
-    sleep 0.3
-}
 cd "$work"
 "$build/bin/kavo32" 2>"$work/stderr" &
 pid=$!
@@ -107,7 +94,7 @@ for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 ! kill -0 "$pid" 2>/dev/null || fail "Alt+X on the last page did not exit"
 SESSION
 [ -z "$shots" ] || mkdir -p "$shots"
-xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/session.sh" "$build" "$work" "$shots"
+xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/session.sh" "$build" "$work" "$shots" "$lib"
 
 archive=$HOME/old.zip
 rel=${work#/}/src
