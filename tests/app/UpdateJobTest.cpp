@@ -7,6 +7,7 @@
 #include "tests/app/FormFixture.h"
 
 #include "app/ListTexts.h"
+#include "app/PathText.h"
 #include "app/UpdateTexts.h"
 #include "app/UnzipTexts.h"
 #include "engine/ZipFile.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <optional>
@@ -478,21 +480,23 @@ TEST_F(UpdateJobTest, AddedMembersFollowTheArchivesPassword)
 // page asks for work.
 TEST_F(UpdateJobTest, ArchivesThatCannotBeChangedAreRefusedOnGetZip)
 {
+    enum class Kind { ReadOnlyFile, ReadOnlyFolder, SplitFiles, DiskOfASet };
     struct Case {
         const char *what;
-        QString caption;
-        bool needsNonRoot;
+        Kind kind;
+        QString caption;  // empty: the multi-disk refusal
     };
     const Case cases[] = {
-        {"read-only file", Texts::UpdateRefusedCaption, false},
-        {"read-only folder", Texts::UpdateRefusedCaption, true},
-        {"split into several files", "", false},
+        {"read-only file", Kind::ReadOnlyFile, Texts::UpdateRefusedCaption},
+        {"read-only folder", Kind::ReadOnlyFolder, Texts::UpdateRefusedCaption},
+        {"split into several files", Kind::SplitFiles, ""},
+        {"first disk of a set on a removable disk", Kind::DiskOfASet, ""},
     };
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.needsNonRoot && geteuid() == 0)
-            continue;
+        if (c.kind == Kind::ReadOnlyFolder && geteuid() == 0)
+            continue;  // root writes into any folder
         m_form.reset();
         dialogs.calls.clear();
         const QString folder = root + QString("/refused%1/").arg(n++);
@@ -500,27 +504,45 @@ TEST_F(UpdateJobTest, ArchivesThatCannotBeChangedAreRefusedOnGetZip)
         QDir().mkpath(folder);
         makeInfoZip(root + "/refused-src" + QString::number(n), archive,
                     {{"a.bin", QByteArray(kavo::test::randomBytes(200000, 3).c_str(), 200000)}});
-        if (c.what == std::string("read-only file")) {
+        const auto removable = qScopeGuard([] { unsetenv("KAVO_SIMULATED_REMOVABLE"); });
+        switch (c.kind) {
+        case Kind::ReadOnlyFile:
             QFile::setPermissions(archive, QFile::ReadOwner | QFile::ReadGroup);
-        } else if (c.what == std::string("read-only folder")) {
+            break;
+        case Kind::ReadOnlyFolder:
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-        } else {
-            const QString split = folder + "split.zip";
+            break;
+        case Kind::SplitFiles:
+        case Kind::DiskOfASet: {
+            const QString split = root + QString("/split%1/set.zip").arg(n);
+            QDir().mkpath(FolderPart(split));
             ASSERT_EQ(kavo::test::shell("zip -qs 64k '" + split.toStdString() + "' '" + archive.toStdString() + "'"),
                       0);
             QFile::remove(archive);
-            archive = split;
+            if (c.kind == Kind::SplitFiles) {
+                for (const QString &part : QDir(FolderPart(split)).entryList(QDir::Files))
+                    QFile::rename(FolderPart(split) + part, folder + part);
+                archive = folder + "set.zip";
+            } else {
+                // Every disk of a set carries the set's name; the first is in the drive.
+                setenv("KAVO_SIMULATED_REMOVABLE", (folder.toStdString() + "=1000000").c_str(), 1);
+                archive = folder + "set.zip";
+                QFile::copy(FolderPart(split) + "set.z01", archive);
+            }
+            break;
+        }
         }
         const QByteArray bytes = readAll(archive);
         chooseForUpdate(archive);
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         EXPECT_EQ(page(), "GetZip");
         ASSERT_EQ(dialogs.calls.size(), 1u);
-        if (c.caption.isEmpty())
+        if (c.caption.isEmpty()) {
             EXPECT_EQ(dialogs.calls[0].text, "MultiSpanning Disks cannot be updated");
-        else
+        } else {
             EXPECT_EQ(dialogs.calls[0].caption, c.caption);
-        EXPECT_TRUE(dialogs.calls[0].text.contains(archive) || c.caption.isEmpty());
+            EXPECT_TRUE(dialogs.calls[0].text.contains(archive));
+        }
         EXPECT_EQ(readAll(archive), bytes);
     }
 }
