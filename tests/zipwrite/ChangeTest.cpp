@@ -246,3 +246,32 @@ TEST(ZipChange, RefreshTakesOnlyTheFilesTheNamesLeadTo)
     EXPECT_EQ(notices, unreadable ? 2 : 1);
     EXPECT_EQ(r.messages.back().p2, unreadable ? 1 : 2);
 }
+
+// A name that is a member's own stands for that member, wildcards or not;
+// a pattern that names no member still matches as a pattern.
+TEST(ZipChange, DeletingAMemberNamedLikeAPatternRemovesOnlyIt)
+{
+    TempDir dir;
+    const std::string archive = (dir.path() / "w.zip").string();
+    ASSERT_EQ(shell("python3 -c 'import sys,zipfile; z=zipfile.ZipFile(sys.argv[1],\"w\"); "
+                    "[z.writestr(n, n) for n in (\"a*b.txt\", \"axb.txt\", \"a?c.txt\", \"abc.txt\", \"k.txt\")]' '" +
+                    archive + "'"),
+              0);
+    struct Case {
+        std::string item;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"a*b.txt", {"a?c.txt", "abc.txt", "axb.txt", "k.txt"}},
+        {"a?c.txt", {"abc.txt", "axb.txt", "k.txt"}},
+        {"*.txt", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        ZipRun r;
+        ASSERT_TRUE(r.run(TZipFile::zaDelete, archive, itemList({c.item}))) << r.zip.ErrorCode;
+        std::vector<std::string> names = listMembers(archive);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.left);
+    }
+}

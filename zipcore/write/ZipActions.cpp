@@ -312,6 +312,41 @@ bool sameFile(const std::string &a, const struct stat &b)
     return stat(a.c_str(), &st) == 0 && st.st_dev == b.st_dev && st.st_ino == b.st_ino;
 }
 
+std::unordered_set<std::string_view> namesOf(const std::vector<ExistingMember> &members)
+{
+    std::unordered_set<std::string_view> names;
+    names.reserve(members.size());
+    for (const ExistingMember &m : members)
+        names.insert(m.name);
+    return names;
+}
+
+// An item is a pattern when it has wildcards and is not itself the name of
+// a member: "a*b.txt" stored under that name means that member alone, never
+// "axb.txt" beside it.
+bool isPattern(const std::string &item, const std::unordered_set<std::string_view> &memberNames)
+{
+    return hasWildcards(item) && memberNames.count(item) == 0;
+}
+
+// Whether a stored name leads to the file it was made from and nowhere
+// else: a name with "." or ".." parts, or an empty one, could point a
+// refresh at a file the archive never held.
+bool refreshableName(const std::string &name)
+{
+    if (name.empty() || name.back() == '/')
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = std::min(name.find('/', start), name.size());
+        const std::string_view part(name.data() + start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 int32_t runDelete(ZipSession &s)
@@ -321,6 +356,8 @@ int32_t runDelete(ZipSession &s)
     ExistingArchive old;
     if (int32_t rc = openExisting(s, old))
         return rc;
+    const auto &members = old.members();
+    const std::unordered_set<std::string_view> memberNames = namesOf(members);
     // Plain names are looked up, patterns tried on every member: a list of
     // thousands of names must not cost thousands of passes over the members.
     std::unordered_set<std::string> names;
@@ -328,7 +365,7 @@ int32_t runDelete(ZipSession &s)
     for (std::string p : splitItemList(s.request().itemList)) {
         while (!p.empty() && p[0] == '/')
             p.erase(0, 1);
-        if (hasWildcards(p)) {
+        if (isPattern(p, memberNames)) {
             patterns.push_back(std::move(p));
         } else {
             names.insert(p + "/");  // the folder member of that name
@@ -337,7 +374,6 @@ int32_t runDelete(ZipSession &s)
     }
     std::vector<Op> ops;
     size_t removed = 0;
-    const auto &members = old.members();
     for (size_t i = 0; i < members.size(); ++i) {
         const std::string &name = members[i].name;
         bool hit = names.count(name) != 0;
@@ -357,24 +393,6 @@ int32_t runDelete(ZipSession &s)
     return rc;
 }
 
-// Whether a stored name leads to the file it was made from and nowhere
-// else: a name with "." or ".." parts, or an empty one, could point a
-// refresh at a file the archive never held.
-static bool refreshableName(const std::string &name)
-{
-    if (name.empty() || name.back() == '/')
-        return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        const size_t end = std::min(name.find('/', start), name.size());
-        const std::string_view part(name.data() + start, end - start);
-        if (part.empty() || part == "." || part == "..")
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 int32_t runUpdate(ZipSession &s)
 {
     if (int32_t rc = checkArchiveName(s))
@@ -383,6 +401,7 @@ int32_t runUpdate(ZipSession &s)
     if (int32_t rc = openExisting(s, old))
         return rc;
     const auto &members = old.members();
+    const std::unordered_set<std::string_view> memberNames = namesOf(members);
     std::unordered_multimap<std::string_view, size_t> byName;
     byName.reserve(members.size());
     for (size_t i = 0; i < members.size(); ++i)
@@ -418,7 +437,7 @@ int32_t runUpdate(ZipSession &s)
         while (!item.empty() && item[0] == '/')
             item.erase(0, 1);
         bool matched = false;
-        if (hasWildcards(item)) {
+        if (isPattern(item, memberNames)) {
             for (size_t i = 0; i < members.size(); ++i) {
                 if (members[i].name.empty() || members[i].name.back() == '/' || !wildMatch(item, members[i].name))
                     continue;
