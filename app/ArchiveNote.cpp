@@ -20,17 +20,6 @@ constexpr uint32_t kAcknowledgeAbove = 32;
 constexpr uint32_t kNormalAttributes = 8;
 constexpr uint32_t kReadOnlyAttributes = 1;
 constexpr uint32_t kNoFile = 0xFFFFFFFFu;
-
-// Removes or adds the note of the archive being updated.
-void changeArchiveNote(TZipFile &zip, int action, const QByteArray &items)
-{
-    zip.lpszItemList().SetText(items.constData());
-    const bool done = zip.Execute(action);
-    zip.lpszItemList().SetText(nullptr);
-    if (!done)
-        throw std::runtime_error("The note of the ZIP file could not be changed (error " +
-                                 std::to_string(zip.ErrorCode) + ").");
-}
 } // namespace
 
 void TfrmKavo::DeleteNoteFile()
@@ -81,13 +70,21 @@ void TfrmKavo::LoadArchiveNote(QPlainTextEdit *memo)
 // The memo goes into the archive as its note: UTF-8, every line ended by
 // CR LF, read-only when the reader must acknowledge it. An empty memo
 // writes no note (and removes one from an archive being updated).
+//
+// An archive being updated keeps a note that did not change: each change
+// rewrites the whole archive. A changed note replaces every old one, which
+// may lie under another folder than the new one will.
 void TfrmKavo::WriteArchiveNote()
 {
     DeleteNoteFile();
     const bool update = ui->UpdateArchiveOption->isChecked();
     const QString text = ui->MemoAutoNoteAdd->toPlainText();
-    if (update && State.ZipHasNote && text.isEmpty())
-        changeArchiveNote(*ZipFile1, TZipFile::zaDelete, "*autonote.txt");
+    if (update && State.ZipHasNote) {
+        if (text == State.LoadedNote && ui->CheckForceAck->isChecked() == State.LoadedNoteAck)
+            return;
+        if (!RunZipCall(TZipFile::zaDelete, QStringLiteral("*autonote.txt")))
+            return;
+    }
     if (text.isEmpty())
         return;
     const QString file = State.TempDir + Texts::NoteFileName;
@@ -101,7 +98,7 @@ void TfrmKavo::WriteArchiveNote()
                                      .toStdString());
     SetFileAttrs(file, ui->CheckForceAck->isChecked() ? kReadOnlyAttributes : kNormalAttributes);
     if (update) {
-        changeArchiveNote(*ZipFile1, TZipFile::zaAdd, ('"' + file + '"').toUtf8());
+        RunZipCall(TZipFile::zaAdd, '"' + file + '"');
         return;
     }
     // The run puts every row of the list into the archive; the note is not

@@ -1,7 +1,9 @@
 // The compression run of the Create job: the engine component, the run on
 // the progress page with its callbacks and disk prompts, and the summary.
+#include "app/AddListRows.h"
 #include "app/BusyScope.h"
 #include "app/CreateTexts.h"
+#include "app/ItemsToAdd.h"
 #include "app/KavoForm.h"
 #include "app/ListTexts.h"
 #include "app/MessagePump.h"
@@ -9,6 +11,7 @@
 #include "app/PathText.h"
 #include "app/Texts.h"
 #include "app/UnzipTexts.h"
+#include "app/UpdateTexts.h"
 #include "shell/SystemListView.h"  // ahead of the form: the tree view keeps a QPointer to it
 #include "ui_KavoForm.h"
 
@@ -22,9 +25,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 using namespace Kavo;
 using namespace kavo::engine;
 
@@ -34,27 +34,6 @@ namespace {
 constexpr int kLeftOutShown = 8;
 // The overall bar stops below this: the last steps close the archive.
 constexpr int kMajorShownBelow = 98;
-
-// Why a row's path cannot go into the archive, empty when it can. Folders
-// need to be listed and entered; anything else must be a readable file
-// (pipes and devices hold no data to store).
-QString unreadableReason(const QString &path)
-{
-    const QByteArray local = QFile::encodeName(path);
-    struct stat st;
-    if (stat(local.constData(), &st) != 0)
-        return Texts::Missing.arg(path);
-    if (S_ISDIR(st.st_mode))
-        return access(local.constData(), R_OK | X_OK) == 0 ? QString() : Texts::CannotRead.arg(path);
-    if (!S_ISREG(st.st_mode))
-        return Texts::NotAFile.arg(path);
-    return access(local.constData(), R_OK) == 0 ? QString() : Texts::CannotRead.arg(path);
-}
-
-QString quotedEntry(const QString &path, bool folder)
-{
-    return '"' + path + (folder ? QStringLiteral("/*.*\" ") : QStringLiteral("\" "));
-}
 
 } // namespace
 
@@ -172,15 +151,8 @@ void TfrmKavo::RunCompression()
     for (int i = 0; i < view->topLevelItemCount() && !State.RunAborted; ++i) {
         pump.Poll();
         const QTreeWidgetItem *row = view->topLevelItem(i);
-        const QString path = row->text(6) + row->text(0);
-        if (const QString reason = unreadableReason(path); !reason.isEmpty()) {
-            CompressionLeftOut << reason;
-            continue;
-        }
-        const bool folder = IsDirectory(path);
-        if (folder)
+        if (AppendItemToAdd(RowPath(row), items, CompressionLeftOut))
             zip.Options.Include(TZipFlag::RecurseFlag);
-        items += quotedEntry(path, folder);
     }
 
     bool written = false;
@@ -220,16 +192,16 @@ void TfrmKavo::RunCompression()
     ui->lblSpaceUsedFile->setText(Texts::Bytes.arg(FormatSize(zipBytes)));
     ui->lblAllSpaceUsed->setText(Texts::SpaceUsedUnpacked);
     ui->lblAllSpaceUsedFile->setText(Texts::Bytes.arg(FormatSize(total)));
-    showRunProblems();
+    showRunProblems(Texts::ZipFailedCaption, Texts::ZipFailedText);
 }
 
-// After the run, one notice for what went wrong: why no archive was made,
-// and which paths were left out.
-void TfrmKavo::showRunProblems()
+// After the run, one notice for what went wrong: why the run did not
+// finish, and which paths were left out.
+void TfrmKavo::showRunProblems(const QString &failureCaption, const QString &failureText)
 {
     Screen::SetCursor(crDefault);
     if (!CompressionFailure.isEmpty())
-        ShowMessageBox(Texts::ZipFailedCaption, Texts::ZipFailedText.arg(CompressionFailure));
+        ShowMessageBox(failureCaption, failureText.arg(CompressionFailure));
     if (CompressionLeftOut.isEmpty())
         return;
     QStringList shown = CompressionLeftOut.mid(0, kLeftOutShown);
@@ -304,7 +276,9 @@ void TfrmKavo::ZipFile1MessageCallback(uint16_t MsgID, uint16_t, int32_t p1, int
     case kMsgEnd:
         DropStayOnTop();
         if (p1 == kEndCancelledZip)
-            setWindowTitle(State.WindowTitle + Texts::ZipCreationCanceled);
+            setWindowTitle(State.WindowTitle + (ui->UpdateArchiveOption->isChecked() ? Texts::ZipUpdateCanceled
+                                                                                     : Texts::ZipCreationCanceled));
+        ZipMembersChanged = p2;
         RtnResult = kAnswerOk;
         return;
     case kMsgNotice:

@@ -85,6 +85,7 @@ void TfrmKavo::ListZipContents(int count, QTreeWidget *view)
     Screen::SetCursor(crHourGlass);
     UnzipFile1->Options.Include(TUnzipFlag::NoDirectoryItemsFlag);
     bool inFolders = false;
+    bool noteFound = false;
     // Rows join the view in one step at the end: rows added while messages are
     // processed would have the view lay out all of its rows again each time.
     QList<QTreeWidgetItem *> rows;
@@ -114,10 +115,7 @@ void TfrmKavo::ListZipContents(int count, QTreeWidget *view)
                 continue;
             const QString name = QString::fromUtf8(info.fileName, qstrnlen(info.fileName, sizeof info.fileName));
             if (name.contains(Texts::NoteFileName)) {
-                if (view != ui->ListView2) {
-                    State.ZipHasNote = true;
-                    LoadArchiveNote(ui->MemoAutoNoteAdd);
-                }
+                noteFound = true;
                 continue;
             }
             if (name.contains(QLatin1String("/~kavo~/")))
@@ -130,9 +128,12 @@ void TfrmKavo::ListZipContents(int count, QTreeWidget *view)
             auto *row = new TContentsRow;
             row->setData(0, Qt::UserRole, static_cast<qlonglong>(info.indexFull()));
             row->setText(0, caption);
-            // The marks change only the way this list says (ListView2Click, ListView2KeyUp).
-            row->setFlags(row->flags() & ~Qt::ItemIsUserCheckable);
-            row->setCheckState(0, Qt::Checked);
+            // The marks change only the way this list says (ListView2Click,
+            // ListView2KeyUp); the Update job's list has none.
+            if (view == ui->ListView2) {
+                row->setFlags(row->flags() & ~Qt::ItemIsUserCheckable);
+                row->setCheckState(0, Qt::Checked);
+            }
             row->setIcon(0, kavo::shellns::SystemIcon(type.IconIndex));
             row->setText(1, type.TypeName);
             row->setText(2, FormatMemberDateTime(
@@ -144,6 +145,17 @@ void TfrmKavo::ListZipContents(int count, QTreeWidget *view)
             inFolders = inFolders || !folder.isEmpty();
             rows.append(row);
         }
+    }
+    // The Update job edits the archive's note; it is read once the member
+    // walk is over, which a read of one member in its middle would disturb.
+    if (view != ui->ListView2) {
+        ui->MemoAutoNoteAdd->clear();
+        ui->CheckForceAck->setChecked(false);
+        State.ZipHasNote = noteFound;
+        if (noteFound)
+            LoadArchiveNote(ui->MemoAutoNoteAdd);
+        State.LoadedNote = ui->MemoAutoNoteAdd->toPlainText();
+        State.LoadedNoteAck = ui->CheckForceAck->isChecked();
     }
     if (view == ui->ListView2) {
         ui->CheckCreateFolders->setVisible(inFolders);

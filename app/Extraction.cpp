@@ -221,13 +221,17 @@ void TfrmKavo::UnzipFile1MessageCallback(uint16_t MsgID, uint16_t, int32_t p1, i
             State.RunAborted = true;
         }
     };
+    // No disk is asked for in the Update job: a set of disks cannot be updated.
+    auto refuseDiskSet = [&] {
+        MessageDlg(Texts::MultiSpanNoUpdate, TMsgDlgType::mtInformation, mbOK, 0);
+        RtnResult = kAnswerCancel;
+        State.RunAborted = true;
+    };
     switch (MsgID) {
     case kMsgInsertDisk:
         DropStayOnTop();
         if (ui->UpdateArchiveOption->isChecked()) {
-            MessageDlg(Texts::MultiSpanNoUpdate, TMsgDlgType::mtInformation, mbOK, 0);
-            RtnResult = kAnswerCancel;
-            State.RunAborted = true;
+            refuseDiskSet();
         } else if (p1 == -1) {
             askForDisk(Texts::InsertFirstDisk);
         } else if (p2 == -1) {
@@ -239,7 +243,10 @@ void TfrmKavo::UnzipFile1MessageCallback(uint16_t MsgID, uint16_t, int32_t p1, i
         return;
     case kMsgInsertDiskOf:
         DropStayOnTop();
-        askForDisk(Texts::InsertDiskNofM.arg(p1).arg(p2));
+        if (ui->UpdateArchiveOption->isChecked())
+            refuseDiskSet();
+        else
+            askForDisk(Texts::InsertDiskNofM.arg(p1).arg(p2));
         ApplyStayOnTop();
         return;
     case kMsgOverwrite: {

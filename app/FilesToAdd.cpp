@@ -2,6 +2,7 @@
 // dialog, files and folders dropped from the file manager, and files named
 // on the command line. Every way in adds to FilesToAdd (sorted, each path
 // once) and rebuilds the list's new-file rows from it.
+#include "app/AddListRows.h"
 #include "app/BusyScope.h"
 #include "app/ControlHooks.h"
 #include "app/CreateTexts.h"
@@ -31,15 +32,17 @@ using namespace Kavo;
 
 namespace {
 
-// Columns of ListView3, as in the contents list; the last holds the folder.
-enum Column { colName, colType, colModified, colSize, colPacked, colRatio, colPath };
-
 // A path as the list keeps it: absolute, clean, no trailing '/'.
 QString listedPath(const QString &path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
-bool isNewFileRow(const QTreeWidgetItem *row) { return row->text(colPacked) == Texts::TBD; }
-
 } // namespace
+
+// A new-file row leaves the list and the files to add.
+void TfrmKavo::DropNewFileRow(QTreeWidgetItem *row)
+{
+    State.FilesToAdd.removeOne(listedPath(RowPath(row)));
+    delete row;
+}
 
 void TfrmKavo::ClearFilesToAdd() { State.FilesToAdd.clear(); }
 
@@ -70,7 +73,7 @@ void TfrmKavo::AddFilesToList(const QStringList &list)
         Screen::SetCursor(crDefault);
     });
     for (int i = view->topLevelItemCount() - 1; i >= 0; --i)
-        if (isNewFileRow(view->topLevelItem(i)))
+        if (IsNewFileRow(view->topLevelItem(i)))
             delete view->takeTopLevelItem(i);
 
     // The locale is slow to ask: once for all the rows.
@@ -119,29 +122,6 @@ void TfrmKavo::btnAddFilesClick()
         return;
     AppendFilesToAdd(OpenDialog1.Files);
     AddFilesToList(State.FilesToAdd);
-}
-
-void TfrmKavo::RemoveSelected1Click()
-{
-    QTreeWidget *view = ui->ListView3;
-    for (int i = view->topLevelItemCount() - 1; i >= 0; --i) {
-        QTreeWidgetItem *row = view->topLevelItem(i);
-        // Rows of an archive's members belong to the Update job's removal list.
-        if (!row->isSelected() || !isNewFileRow(row))
-            continue;
-        State.FilesToAdd.removeOne(listedPath(row->text(colPath) + row->text(colName)));
-        delete view->takeTopLevelItem(i);
-    }
-    if (view->topLevelItemCount() == 0)
-        ui->btnNext->setEnabled(false);
-}
-
-void TfrmKavo::ListView3KeyUp(int key)
-{
-    if (key == VK_INSERT)
-        btnAddFilesClick();
-    else if (key == VK_DELETE)
-        RemoveSelected1Click();
 }
 
 void TfrmKavo::AddCommandLineFiles(const QStringList &arguments)

@@ -110,7 +110,6 @@ public:
     void LoadStayOnTopSetting();
     void SetUpEmailOption();
     void LoadLinkCursor();
-    void AttachSystemImageList();
     void FormShow();
     void KavoException(std::exception_ptr error);
     void AppActivate();
@@ -198,7 +197,27 @@ public:
     void btnAddFilesClick();
     void RemoveSelected1Click();
     void ListView3KeyUp(int key);
+    void DropNewFileRow(QTreeWidgetItem *row);
     void WriteArchiveNote();
+
+    // The Update job (UpdateJob.cpp): the members in ListView3 beside the
+    // files to add, and the run.
+    bool CheckArchiveUpdatable();
+    void MarkForRemoval(int index);
+    void ListView3Click();
+    void ListView3DblClick();
+    void Open4Click();
+    void ListView3Enter();
+    void ListView3Exit();
+    void ListView3MouseDown();
+    void ListView3ColumnClick(int column);
+    void MainMenu1Popup();
+    void SelectAll1Click();
+    void DeselectAll1Click();
+    // One call of ZipFile1 on the archive being updated with this item
+    // list; false when it failed or was cancelled (the reason is kept for
+    // the notice after the run).
+    bool RunZipCall(int action, const QString &items);
 
     // The "Options" and "ZipName" pages (ZipOptions.cpp).
     void TabNote1Click();
@@ -217,6 +236,8 @@ public:
     // twice) and the engine's words for a failed run.
     QStringList CompressionLeftOut;
     QString CompressionFailure;
+    // Members the last call of ZipFile1 removed or wrote from files.
+    int ZipMembersChanged = 0;
 
     // False when the unzip engine could not be loaded: the program must end.
     bool UnzipEngineReady() const;
@@ -229,8 +250,11 @@ public:
     QAction *Open3 = nullptr, *Delete1 = nullptr, *Properties1 = nullptr;
     QMenu *PopupZipContents = nullptr;
     QAction *Open1 = nullptr, *PopZipContentsSelectAll = nullptr, *PopZipContentsDeSelectAll = nullptr;
+    QMenu *MainMenu1 = nullptr;  // the pop-up menu of ListView3
+    QAction *Open4 = nullptr, *SelectAll1 = nullptr, *DeselectAll1 = nullptr, *RemoveSelected1 = nullptr;
     bool PopGetZipAutoPopup = false;
     bool PopupZipContentsAutoPopup = false;
+    bool MainMenu1AutoPopup = false;
     // Members the last extraction could not write, with the engine's reason.
     QStringList ExtractionFailures;
 
@@ -327,7 +351,9 @@ private:
     void unbindCreateHandlers();
     bool acceptsDrop(const QMimeData *data) const;
     bool checkNewZipName(const QString &name, bool removable);
-    void showRunProblems();
+    void showRunProblems(const QString &failureCaption, const QString &failureText);
+    void runUpdateCalls(int &removed, int &updated, int &added);
+    void showUpdateSummary(int removed, int updated, int added);
     void bindUnzipHandlers();
     void unbindUnzipHandlers();
     void chooseJob();

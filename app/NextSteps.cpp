@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 void TfrmKavo::nextAssociate()
 {
@@ -47,6 +48,8 @@ void TfrmKavo::nextGetZip()
     setWindowTitle(State.WindowTitle + " - " + row->text(0));
     if (ui->UpdateArchiveOption->isChecked()) {
         ClearFilesToAdd();
+        if (!CheckArchiveUpdatable())
+            return;
         if (!InspectZip()) {
             State.RemoveList.clear();
             State.RemoveCount = 0;
@@ -223,17 +226,16 @@ void TfrmKavo::nextFloppy()
     compressToFinal();
 }
 
+// The run ends on "Final" whatever happens, and says there what it did.
 void TfrmKavo::nextUpdateSummary()
 {
-    {
-        BusyScope busy(*this);
-        GoToPage(Page::ZipProgress);
-        RunUpdate();
-        GoToPage(Page::Final);
-        setDefaultNext(true);
-    }
-    ui->OptionGoToFolder->setText(Texts::GoToUpdated);
-    ui->KavoBook->repaint();
+    const auto onFinal = qScopeGuard([this] {
+        ui->OptionGoToFolder->setText(Texts::GoToUpdated);
+        ui->KavoBook->repaint();
+    });
+    BusyScope busy(*this);
+    RunUpdate();
+    setDefaultNext(true);
 }
 
 void TfrmKavo::nextFinal()

@@ -50,10 +50,6 @@ TfrmKavo::TfrmKavo(QWidget *parent)
     setMinimumSize(size());
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     followEdges();
-    // Updating an archive is not built yet: the choice says so rather than
-    // walk to a "Final" page that would claim an update that never happened.
-    ui->UpdateArchiveOption->setEnabled(false);
-    ui->UpdateArchiveOption->setToolTip(Texts::UpdateNotAvailable);
     m_book = new TNotebook(ui->KavoBook, this);
     ui->KavoBook->setCurrentIndex(0);
     m_roles = new TButtonRoles(this);
@@ -172,7 +168,6 @@ void TfrmKavo::FormCreate()
         ui->btnNext->setEnabled(true);
         ui->btnBack->setEnabled(false);
         LoadLinkCursor();
-        AttachSystemImageList();
         State.FileTypeCount = 0;
     } catch (...) {
         // The remaining creation steps are skipped; the window stays usable.

@@ -19,7 +19,6 @@ namespace Texts {
 inline const QString WindowTitle = QStringLiteral("Kavo Wizard");
 inline const QString ExitQuestion = QStringLiteral("Do you want to exit Kavo Wizard?");
 inline const QString UnexpectedError = QStringLiteral("Kavo Wizard could not finish this step.");
-inline const QString UpdateNotAvailable = QStringLiteral("Updating ZIP files is not available in this version yet.");
 
 inline const QString IncorrectPasswordCaption = QStringLiteral("Incorrect Password");
 inline const QString IncorrectPasswordText = QStringLiteral(

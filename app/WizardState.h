@@ -43,6 +43,11 @@ struct WizardState {
     QString RemoveList;
     QString AddList;
     QString UpdateList;
+    QStringList AddPaths;     // the paths of AddList, checked again when the run starts
+    // The note of the archive being updated as it was read: unchanged, it
+    // is not written again.
+    QString LoadedNote;
+    bool LoadedNoteAck = false;
 
     FileTypeEntry FileTypeCache[kFileTypeCacheSize];
     int FileTypeCount = 0;

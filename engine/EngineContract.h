@@ -247,7 +247,8 @@ enum EngineMessage : uint32_t {
     kMsgOverwrite = 8,       // kvunzip: text1 = question naming the file, text2 = its bare path
     kMsgBadPassword = 9,     // kvunzip: during a password test the password does not fit
     kMsgNotFirstDisk = 10,   // kvzip: the inserted disk is not the first of the set
-    kMsgEnd = 11,            // both: end notice; p1 = 0 done, kEndCancelledUnzip/kEndCancelledZip, else an EngineError
+    kMsgEnd = 11,            // both: end notice; p1 = 0 done, kEndCancelledUnzip/kEndCancelledZip, else an EngineError;
+                             // kvzip: p2 = members removed (delete) or written from files (update, add)
     kMsgNotice = 12,         // both: notice; text1 = text
     kMsgError = 13,          // both: error notice, p1 = code (an EngineError, or one of the codes below)
 };

@@ -175,3 +175,37 @@ TEST(ZipChange, ArchiveBehindALinkIsChangedWhereItLies)
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(listMembers(f.archive).size(), 4u);
 }
+
+// The end message counts what a call changed, for a caller that must say
+// what was really done: members removed, or written from files.
+TEST(ZipChange, EndMessageCountsTheMembersChanged)
+{
+    Fixture f;
+    writeFile(f.files[3], "newer " + textBytes(100, 7));
+    const fs::path extra = f.dir.path() / "src" / "extra.txt";
+    writeFile(extra, "extra");
+    struct Step {
+        int action;
+        std::vector<std::string> items;
+        int32_t changed;
+    };
+    const Step steps[] = {
+        {TZipFile::zaDelete, {f.member(0), f.member(1)}, 2},
+        {TZipFile::zaUpdate, {f.member(2), f.member(3), f.member(4)}, 1},  // only the newer file
+        {TZipFile::zaUpdate, {f.member(2)}, 0},                          // nothing newer: nothing written
+        {TZipFile::zaAdd, {extra.string(), f.files[4].string()}, 2},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.action);
+        ZipRun r;
+        ASSERT_TRUE(r.run(step.action, f.archive, itemList(step.items))) << r.zip.ErrorCode;
+        ASSERT_FALSE(r.messages.empty());
+        EXPECT_EQ(r.messages.back().id, 11);
+        EXPECT_EQ(r.messages.back().p1, 0);
+        EXPECT_EQ(r.messages.back().p2, step.changed);
+    }
+    // A call that fails changed nothing.
+    ZipRun failed;
+    EXPECT_FALSE(failed.run(TZipFile::zaDelete, f.archive, itemList({"no/such/member"})));
+    EXPECT_EQ(failed.messages.back().p2, 0);
+}

@@ -114,6 +114,7 @@ int32_t writeArchive(ZipSession &s, ArchiveSink &sink, const ExistingArchive *ol
     }
 
     uint64_t done = 0;
+    uint32_t filesWritten = 0;
     int32_t failure = kOk;
     std::string failurePath;
     for (size_t i = 0; i < ops.size() && !failure && !s.cancelled(); ++i) {
@@ -159,6 +160,7 @@ int32_t writeArchive(ZipSession &s, ArchiveSink &sink, const ExistingArchive *ol
                 break;
             }
             done += f.size;
+            ++filesWritten;
             s.minor(f.name, 100);
             continue;
         }
@@ -192,6 +194,8 @@ int32_t writeArchive(ZipSession &s, ArchiveSink &sink, const ExistingArchive *ol
         }
         if (!writer.endStream())
             failure = -1;
+        else
+            ++filesWritten;
     }
     pipeline.stop();
 
@@ -202,6 +206,7 @@ int32_t writeArchive(ZipSession &s, ArchiveSink &sink, const ExistingArchive *ol
     }
     if (failure == 0) {
         if (writer.finish(old ? old->comment() : std::string()) && sink.commit()) {
+            s.setMembersChanged(filesWritten);
             if (s.cancelled())
                 return kErrCancelled;
             s.major(req.zipFile, 100);
@@ -335,7 +340,10 @@ int32_t runDelete(ZipSession &s)
     if (removed == 0)
         return s.fail(kErrNoMatch, "No member matches the list", s.request().itemList ? s.request().itemList : "");
     std::vector<SourceFile> none;
-    return commitWithFileSink(s, &old, ops, none, false);
+    const int32_t rc = commitWithFileSink(s, &old, ops, none, false);
+    if (rc == kOk)
+        s.setMembersChanged(uint32_t(removed));
+    return rc;
 }
 
 int32_t runUpdate(ZipSession &s)

@@ -129,7 +129,7 @@ int32_t ZipSession::fail(int32_t code, const std::string &text, const std::strin
 
 void ZipSession::end(int32_t result)
 {
-    ask(kMsgEnd, kMbOk, result == kErrCancelled ? kEndCancelledZip : result, 0);
+    ask(kMsgEnd, kMbOk, result == kErrCancelled ? kEndCancelledZip : result, int32_t(m_membersChanged));
 }
 
 } // namespace kavo::zipwrite

@@ -53,7 +53,10 @@ public:
     void notice(const std::string &text, const std::string &path = {});
     // Message 13 with the code; returns the code.
     int32_t fail(int32_t code, const std::string &text, const std::string &path = {});
-    // Message 11, with p1 = 9 after a cancel.
+    // Members this call removed (delete) or wrote from files (update, add),
+    // counted only for an archive that was written.
+    void setMembersChanged(uint32_t count) { m_membersChanged = count; }
+    // Message 11, with p1 = 9 after a cancel and p2 = the members changed.
     void end(int32_t result);
 
 private:
@@ -61,6 +64,7 @@ private:
     ZipRequest m_request;
     std::string m_unsupported;
     bool m_cancelled = false;
+    uint32_t m_membersChanged = 0;
 };
 
 } // namespace kavo::zipwrite
