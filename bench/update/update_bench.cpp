@@ -43,7 +43,6 @@ double median(std::vector<double> values)
 struct ProgramRun {
     int status = -1;  // -1: did not start or did not exit normally
     double seconds = 0;
-    long maxRssKiB = 0;
 };
 
 ProgramRun runProgram(std::vector<std::string> args, const std::string &output = "/dev/null")
@@ -61,11 +60,8 @@ ProgramRun runProgram(std::vector<std::string> args, const std::string &output =
     pid_t pid = 0;
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
-        rusage usage{};
-        if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) {
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
             run.status = WEXITSTATUS(status);
-            run.maxRssKiB = usage.ru_maxrss;
-        }
     }
     run.seconds = timer.nsecsElapsed() / 1e9;
     posix_spawn_file_actions_destroy(&actions);
@@ -119,7 +115,6 @@ QString whatIsWrong(const QString &archive, const Change &change, const QString 
 
 struct PeerRun {
     double remove = 0, add = 0;
-    long maxRssKiB = 0;
 };
 
 // `zip` stores a file under the path it is given: -j stores the bare name.
@@ -127,7 +122,7 @@ bool peers(const QString &archive, const QString &removed, const QString &newFil
 {
     const ProgramRun removal = runProgram({"zip", "-q", "-d", archive.toStdString(), removed.toStdString()});
     const ProgramRun addition = runProgram({"zip", "-q", "-j", archive.toStdString(), newFile.toStdString()});
-    *run = {removal.seconds, addition.seconds, std::max(removal.maxRssKiB, addition.maxRssKiB)};
+    *run = {removal.seconds, addition.seconds};
     if (removal.status != 0 || addition.status != 0) {
         std::fprintf(stderr, "update_bench: zip -d ended with %d, zip with %d\n", removal.status, addition.status);
         return false;
@@ -233,7 +228,6 @@ int main(int argc, char **argv)
     const QString listFile = work + "/listing.txt";
 
     std::vector<double> ours, removals, additions, gaps, ratios;
-    long peerRssKiB = 0;
     std::printf("%-6s %10s %10s %8s %10s %8s %14s\n", "pair", "wizard s", "zip -d s", "zip s", "peers s", "ratio",
                 "longest gap ms");
     try {
@@ -264,7 +258,6 @@ int main(int argc, char **argv)
             gaps.push_back(gap);
             removals.push_back(peer.remove);
             additions.push_back(peer.add);
-            peerRssKiB = std::max(peerRssKiB, peer.maxRssKiB);
             // The pair ran back to back, under the same load from others.
             ratios.push_back(seconds / (peer.remove + peer.add));
             std::printf("%-6d %10.3f %10.3f %8.3f %10.3f %8.2f %14.1f\n", i + 1, seconds, peer.remove, peer.add,
@@ -287,7 +280,6 @@ int main(int argc, char **argv)
     std::printf("Update job on %s of %d members: %s removed, %s added; ratio = wizard / (zip -d + zip)\n",
                 qPrintable(QFileInfo(archive).fileName()), change.members, qPrintable(change.removed),
                 qPrintable(change.added));
-    std::printf("peak memory: the wizard's process %.0f MiB, zip %.0f MiB\n", self.ru_maxrss / 1024.0,
-                peerRssKiB / 1024.0);
+    std::printf("peak memory of the wizard's process: %.0f MiB\n", self.ru_maxrss / 1024.0);
     return 0;
 }
