@@ -26,9 +26,11 @@
 #include "shell/SystemListView.h"  // ahead of the form: the tree view keeps a QPointer to it
 #include "ui_KavoForm.h"
 
+#include "engine/UnzipFile.h"
 #include "engine/ZipFile.h"
 #include "framework/Dialogs.h"
 #include "framework/ScreenCursor.h"
+#include "platform/core/ReplacedFileHold.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -240,6 +242,7 @@ bool TfrmKavo::RunZipCall(int action, const QString &items)
         return false;
     TZipFile &zip = *ZipFile1;
     ZipMembersChanged = 0;
+    const kavo::platform::ReplacedFileHold replaced(State.ZipFileName.toStdString());
     zip.lpszItemList().SetText(items.toUtf8().constData());
     const bool done = zip.Execute(action);
     zip.lpszItemList().SetText(nullptr);
@@ -311,6 +314,12 @@ void TfrmKavo::runUpdateCalls(int &removed, int &updated, int &added)
     ui->KavoBook->repaint();
     State.ZipFileCount = 0;
     Screen::SetCursor(crHourGlass);
+    // The unzip library lets go of the archive it listed: each call replaces
+    // the file, and the old one is let go beside the next call (RunZipCall)
+    // rather than held to the end while every call needs as much memory again.
+    UnzipFile1->lpszZipFile().SetText(State.ZipFileName.toUtf8().constData());
+    UnzipFile1->Execute(TUnzipFile::uaForget);
+    UnzipFile1->lpszZipFile().SetText(nullptr);
     zip.lpszZipFile().SetText(State.ZipFileName.toUtf8().constData());
     auto showStep = [this](const QString &text) {
         ui->lblZipProgress->setText(text);

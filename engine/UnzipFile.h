@@ -33,6 +33,7 @@ public:
     static constexpr int uaReturnString = kavo::engine::uaReturnString;
     static constexpr int uaItemByIndex = kavo::engine::uaItemByIndex;
     static constexpr int uaExtract = kavo::engine::uaExtract;
+    static constexpr int uaForget = kavo::engine::uaForget;
     // ErrorCode when the library or its entry is missing (the entry is never called).
     static constexpr int32_t kNoLibrary = -1;
 

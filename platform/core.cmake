@@ -7,6 +7,7 @@ add_library(kavo_platform_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/core/PathUtil.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/PendingFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/ProgramLibrary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/ReplacedFileHold.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/TempFolder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/Volumes.cpp
 )

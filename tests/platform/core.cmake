@@ -3,4 +3,5 @@ kavo_add_test(platform_core_test
           ${CMAKE_CURRENT_LIST_DIR}/FileAttrsTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/TempFolderTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/PendingFileTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/ReplacedFileHoldTest.cpp
   LIBS kavo_platform_core)

@@ -23,6 +23,13 @@ namespace {
 
 constexpr size_t kBufferSize = 1u << 20;
 
+// The archive must be on the disk before it replaces the old one. Waiting
+// for all of it at the end would add the disk's whole write time to the
+// copy's; the disk is told to start on each stretch as soon as it is
+// written, so that it works while the next one is copied, and the final
+// fsync waits only for the tail. Copies go in stretches of this size.
+constexpr uint64_t kWritebackStretch = 32u << 20;
+
 bool writeAll(int fd, const uint8_t *data, size_t n)
 {
     while (n) {
@@ -85,8 +92,20 @@ bool FileSink::flush()
         setErrorFromErrno(errno);
         return false;
     }
+    wrote(m_buffer.size());
     m_buffer.clear();
     return true;
+}
+
+void FileSink::wrote(uint64_t bytes)
+{
+    m_written += bytes;
+    if (m_written - m_writebackFrom < kWritebackStretch)
+        return;
+    // Only a start: failures show in the fsync of commit().
+    sync_file_range(m_file.fd(), off64_t(m_writebackFrom), off64_t(m_written - m_writebackFrom),
+                    SYNC_FILE_RANGE_WRITE);
+    m_writebackFrom = m_written;
 }
 
 bool FileSink::write(const uint8_t *data, size_t n)
@@ -105,6 +124,7 @@ bool FileSink::write(const uint8_t *data, size_t n)
             setErrorFromErrno(errno);
             return false;
         }
+        wrote(n);
         return true;
     }
     m_buffer.insert(m_buffer.end(), data, data + n);
@@ -118,7 +138,7 @@ bool FileSink::copyFrom(int fd, uint64_t offset, uint64_t length)
     loff_t in = loff_t(offset);
     uint64_t left = length;
     while (left) {
-        ssize_t n = copy_file_range(fd, &in, m_file.fd(), nullptr, size_t(std::min<uint64_t>(left, 1u << 30)), 0);
+        ssize_t n = copy_file_range(fd, &in, m_file.fd(), nullptr, size_t(std::min(left, kWritebackStretch)), 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
@@ -135,6 +155,7 @@ bool FileSink::copyFrom(int fd, uint64_t offset, uint64_t length)
                     setErrorFromErrno(errno);
                     return false;
                 }
+                wrote(uint64_t(r));
                 in += r;
                 left -= uint64_t(r);
             }
@@ -148,6 +169,7 @@ bool FileSink::copyFrom(int fd, uint64_t offset, uint64_t length)
             m_error = kErrOpenArchive; // the old archive ended early
             return false;
         }
+        wrote(uint64_t(n));
         left -= uint64_t(n);
     }
     m_offset += length;
@@ -163,6 +185,8 @@ bool FileSink::truncateTo(uint64_t offset)
         return false;
     }
     m_offset = offset;
+    m_written = offset;
+    m_writebackFrom = std::min(m_writebackFrom, offset);
     return true;
 }
 

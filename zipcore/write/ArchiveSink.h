@@ -67,11 +67,14 @@ public:
 
 private:
     bool flush();
+    void wrote(uint64_t bytes);
 
     std::string m_target;
     kavo::platform::UniqueFd m_folder;
     kavo::platform::PendingFile m_file;
     uint64_t m_offset = 0;
+    uint64_t m_written = 0;         // bytes handed to the file so far
+    uint64_t m_writebackFrom = 0;   // where the disk's writing was last started
     std::vector<uint8_t> m_buffer;
 };
 
