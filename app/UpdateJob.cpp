@@ -261,7 +261,8 @@ void TfrmKavo::RunUpdate()
     TZipFile &zip = *ZipFile1;
     // The Create job's password stays as its boxes set it.
     const char *createCode = zip.lpszEncryptCode().GetText();
-    const QByteArray createPassword = createCode ? QByteArray(createCode) : QByteArray();
+    const bool createHasCode = createCode != nullptr;
+    const QByteArray createPassword(createHasCode ? createCode : "");
     const bool createEncrypts = zip.ZipFormats.Contains(TZipFormat::EncryptFlag);
     int removed = 0;
     int updated = 0;
@@ -271,7 +272,7 @@ void TfrmKavo::RunUpdate()
         zip.lpszIncludeFollowing().SetText(nullptr);
         zip.lpszItemList().SetText(nullptr);
         zip.lpszZipFile().SetText(nullptr);
-        zip.lpszEncryptCode().SetText(createCode ? createPassword.constData() : nullptr);
+        zip.lpszEncryptCode().SetText(createHasCode ? createPassword.constData() : nullptr);
         if (createEncrypts)
             zip.ZipFormats.Include(TZipFormat::EncryptFlag);
         else
