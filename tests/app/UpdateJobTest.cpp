@@ -609,13 +609,19 @@ TEST_F(UpdateJobTest, EmptyArchiveTakesNewFiles)
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_FALSE(ui().btnNext->isEnabled());
     writeFile(src + "first.txt", "first");
-    dialogs.fileAnswers.push_back({src + "first.txt"});
+    // A folder's row reads 0 like an empty file's, yet brings all it holds.
+    writeFile(src + "folder/p.txt", "p");
+    writeFile(src + "folder/q.txt", "q");
+    dialogs.fileAnswers.push_back({src + "first.txt", src + "folder"});
     ui().btnAddFiles->click();
     EXPECT_TRUE(ui().btnNext->isEnabled());
     toSummary();
     EXPECT_TRUE(ui().MemoAutoNoteAdd->toPlainText().isEmpty());
-    EXPECT_EQ(summary(), (QStringList{"Remove 0 files", "Add 1 file", "Update 0 files"}));
+    EXPECT_EQ(summary(), (QStringList{"Remove 0 files", "Add 2 files", "Update 0 files"}));
     update();
-    EXPECT_EQ(storedMembers(empty).keys(), QStringList{src.mid(1) + "first.txt"});
+    const QString stored = src.mid(1);
+    EXPECT_EQ(storedMembers(empty).keys(),
+              (QStringList{stored + "first.txt", stored + "folder/", stored + "folder/p.txt", stored + "folder/q.txt"}));
+    EXPECT_EQ(ui().lblExtractTo->text(), "0 files were removed, 3 added, and 0 updated in:");
     EXPECT_EQ(peers(empty), "");
 }
