@@ -28,7 +28,7 @@ constexpr size_t kBufferSize = 1u << 20;
 // copy's; the disk is told to start on each stretch as soon as it is
 // written, so that it works while the next one is copied, and the final
 // fsync waits only for the tail. Copies go in stretches of this size.
-constexpr uint64_t kWritebackStretch = 32u << 20;
+constexpr uint64_t kWritebackStretch = 8u << 20;
 
 bool writeAll(int fd, const uint8_t *data, size_t n)
 {
