@@ -35,6 +35,10 @@ using namespace kavo::engine;
 
 namespace {
 
+// How much of the old archive one copy takes before progress is reported:
+// about 30 ms of copying here.
+constexpr uint64_t kCopyStretch = 64u << 20;
+
 struct Op {
     bool copy = false;   // a member of the old archive, else a new source
     size_t index = 0;    // into the old members or the sources
@@ -123,10 +127,13 @@ int32_t writeArchive(ZipSession &s, ArchiveSink &sink, const ExistingArchive *ol
     for (size_t i = 0; i < ops.size() && !failure && !s.cancelled(); ++i) {
         const Op &op = ops[i];
         if (op.copy) {
-            // Members that lie side by side in the old archive go in one copy.
+            // Members that lie side by side in the old archive go in one
+            // copy, up to a stretch: between stretches the caller hears how
+            // far the copy is, and may cancel it.
             std::vector<const ExistingMember *> run{&(*oldMembers)[op.index]};
             while (i + 1 < ops.size() && ops[i + 1].copy &&
-                   (*oldMembers)[ops[i + 1].index].start == run.back()->end)
+                   (*oldMembers)[ops[i + 1].index].start == run.back()->end &&
+                   run.back()->end - run.front()->start < kCopyStretch)
                 run.push_back(&(*oldMembers)[ops[++i].index]);
             if (s.major(run.front()->name, percentOf(done)))
                 break;
