@@ -10,10 +10,7 @@
 # pairs' ratios wizard / engine (a pair runs back to back, under the same
 # load) and the longest time the window went without handling its events.
 set -euo pipefail
-cd "$(dirname "$(readlink -f "$0")")/../.."
-ROOT=$PWD
-BUILD=${1:-build}
-[[ $BUILD = /* ]] || BUILD=$ROOT/$BUILD
+source "$(dirname "$(readlink -f "$0")")/../common/preamble.sh"
 REPS=${BENCH_REPS:-5}
 OUT=$ROOT/bench/out/create
 FILES=20000
@@ -36,8 +33,5 @@ for i in range(count):
 PY
     mv "$CORPUS.part" "$CORPUS"
 fi
-# A private HOME, so that nothing of the user's is read or changed.
-export HOME=$OUT/home XDG_CONFIG_HOME=$OUT/home/.config XDG_DATA_HOME=$OUT/home/.local/share \
-       XDG_CACHE_HOME=$OUT/home/.cache TMPDIR=$OUT/home/tmp XDG_RUNTIME_DIR=$OUT/home/run
-mkdir -p "$HOME" "$TMPDIR" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+private_home "$OUT/home"
 QT_QPA_PLATFORM=offscreen "$BUILD/bin/create_bench" "$CORPUS" "$OUT/zips" "$FILES" "$REPS"

@@ -8,10 +8,7 @@
 # `unzip -l` of the same archive; prints the ratio ours / unzip -l and the
 # longest time the window went without handling its events during the step.
 set -euo pipefail
-cd "$(dirname "$(readlink -f "$0")")/../.."
-ROOT=$PWD
-BUILD=${1:-build}
-[[ $BUILD = /* ]] || BUILD=$ROOT/$BUILD
+source "$(dirname "$(readlink -f "$0")")/../common/preamble.sh"
 REPS=${BENCH_REPS:-5}
 OUT=$ROOT/bench/out/getzip
 MEMBERS=100000
@@ -29,8 +26,5 @@ with zipfile.ZipFile(path + ".part", "w", zipfile.ZIP_DEFLATED) as z:
 PY
     mv "$ARCHIVE.part" "$ARCHIVE"
 fi
-# A private HOME, so that nothing of the user's is read or changed.
-export HOME=$OUT/home XDG_CONFIG_HOME=$OUT/home/.config XDG_DATA_HOME=$OUT/home/.local/share \
-       XDG_CACHE_HOME=$OUT/home/.cache TMPDIR=$OUT/home/tmp XDG_RUNTIME_DIR=$OUT/home/run
-mkdir -p "$HOME" "$TMPDIR" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+private_home "$OUT/home"
 QT_QPA_PLATFORM=offscreen "$BUILD/bin/getzip_bench" "$ARCHIVE" "$MEMBERS" "$REPS"

@@ -7,16 +7,11 @@
 # folder of 10,000 files (median of BENCH_REPS runs, default 5), and times
 # `ls -l` of the same folders; prints the ratios ours / ls -l.
 set -euo pipefail
-cd "$(dirname "$(readlink -f "$0")")/../.."
-ROOT=$PWD
-BUILD=${1:-build}
-[[ $BUILD = /* ]] || BUILD=$ROOT/$BUILD
+source "$(dirname "$(readlink -f "$0")")/../common/preamble.sh"
 REPS=${BENCH_REPS:-5}
 OUT=$ROOT/bench/out/shell
 mkdir -p "$OUT"
 
 cmake --build "$BUILD" --target shell_bench >/dev/null
-# A private HOME, so that nothing of the user's is read or watched.
-export HOME=$OUT/home XDG_CONFIG_HOME=$OUT/home/.config XDG_DATA_HOME=$OUT/home/.local/share
-mkdir -p "$HOME"
+private_home "$OUT/home"
 QT_QPA_PLATFORM=offscreen "$BUILD/bin/shell_bench" "$OUT/corpus" "$REPS"

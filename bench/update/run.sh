@@ -12,10 +12,7 @@
 # median of those ratios, the longest time the window went without handling
 # its events, and peak memory.
 set -euo pipefail
-cd "$(dirname "$(readlink -f "$0")")/../.."
-ROOT=$PWD
-BUILD=${1:-build}
-[[ $BUILD = /* ]] || BUILD=$ROOT/$BUILD
+source "$(dirname "$(readlink -f "$0")")/../common/preamble.sh"
 REPS=${BENCH_REPS:-3}
 OUT=$ROOT/bench/out/update
 MEMBERS=2048
@@ -43,8 +40,5 @@ with open(sys.argv[1], "w") as f:
         f.write("line %d of the file added by the update\n" % i)
 PY
 fi
-# A private HOME, so that nothing of the user's is read or changed.
-export HOME=$OUT/home XDG_CONFIG_HOME=$OUT/home/.config XDG_DATA_HOME=$OUT/home/.local/share \
-       XDG_CACHE_HOME=$OUT/home/.cache TMPDIR=$OUT/home/tmp XDG_RUNTIME_DIR=$OUT/home/run
-mkdir -p "$HOME" "$TMPDIR" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+private_home "$OUT/home"
 QT_QPA_PLATFORM=offscreen "$BUILD/bin/update_bench" "$ARCHIVE" "$MEMBERS" "$REMOVED" "$NEWFILE" "$OUT/work" "$REPS"

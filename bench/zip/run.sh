@@ -12,10 +12,7 @@
 # time (user + system) too, which stays meaningful on a busy machine.
 # BENCH_PARTS="create changes" picks the parts (default both).
 set -euo pipefail
-cd "$(dirname "$(readlink -f "$0")")/../.."
-ROOT=$PWD
-BUILD=${1:-build}
-[[ $BUILD = /* ]] || BUILD=$ROOT/$BUILD
+source "$(dirname "$(readlink -f "$0")")/../common/preamble.sh"
 REPS=${BENCH_REPS:-3}
 OUT=$ROOT/bench/out/zip
 CORPUS=$OUT/corpus
