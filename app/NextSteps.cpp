@@ -48,13 +48,12 @@ void TfrmKavo::nextGetZip()
     setWindowTitle(State.WindowTitle + " - " + row->text(0));
     if (ui->UpdateArchiveOption->isChecked()) {
         ClearFilesToAdd();
-        if (!CheckArchiveUpdatable())
-            return;
-        const bool pageChosen = InspectZip();
         // An archive with no members still takes new ones.
+        const bool updatable = CheckArchiveUpdatable();
+        const bool pageChosen = updatable && InspectZip();
         const bool empty = pageChosen && CurrentPage() == Page::GetZip && State.ZipItemCount == 0 &&
                            State.ZipReadable;
-        if (!pageChosen || empty) {
+        if (updatable && (!pageChosen || empty)) {
             State.RemoveList.clear();
             State.RemoveCount = 0;
             FillContentsList();
