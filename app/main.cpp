@@ -1,4 +1,4 @@
-#include "app/KavoForm.h"
+#include "app/wizard/KavoForm.h"
 
 #include "framework/Application.h"
 #include "shell/ShellItemData.h"

@@ -4,7 +4,7 @@
 //
 //   create_bench FOLDER OUTPUT_FOLDER FILES [REPS]
 
-#include "app/KavoForm.h"
+#include "app/wizard/KavoForm.h"
 #include "bench/common/LoopGap.h"
 #include "engine/ZipFile.h"
 #include "framework/Application.h"

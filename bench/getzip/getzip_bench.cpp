@@ -4,7 +4,7 @@
 //
 //   getzip_bench ARCHIVE MEMBERS [REPS]
 
-#include "app/KavoForm.h"
+#include "app/wizard/KavoForm.h"
 #include "bench/common/LoopGap.h"
 #include "framework/Application.h"
 #include "shell/ShellItemData.h"

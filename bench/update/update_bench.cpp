@@ -7,7 +7,7 @@
 //
 //   update_bench ARCHIVE MEMBERS REMOVED_MEMBER NEW_FILE WORK_FOLDER [REPS]
 
-#include "app/KavoForm.h"
+#include "app/wizard/KavoForm.h"
 #include "bench/common/LoopGap.h"
 #include "framework/Application.h"
 #include "framework/ScriptedDialogs.h"

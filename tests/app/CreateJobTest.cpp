@@ -4,10 +4,10 @@
 // ZIP tools.
 #include "tests/app/FormFixture.h"
 
-#include "app/CreateTexts.h"
-#include "app/ListTexts.h"
-#include "app/UnzipTexts.h"
-#include "app/Texts.h"
+#include "app/create/CreateTexts.h"
+#include "app/unzip/UnzipTexts.h"
+#include "app/wizard/ListTexts.h"
+#include "app/wizard/Texts.h"
 #include "engine/ZipFile.h"
 #include "framework/Application.h"
 #include "tests/app/ArchiveMaker.h"

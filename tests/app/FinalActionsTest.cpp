@@ -3,7 +3,7 @@
 // (xdg-email) through the real launching and mail library.
 #include "tests/app/DesktopFormTest.h"
 
-#include "app/Texts.h"
+#include "app/wizard/Texts.h"
 #include "support/Email.h"
 
 #include <QDir>

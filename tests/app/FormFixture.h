@@ -1,5 +1,5 @@
 #pragma once
-#include "app/KavoForm.h"
+#include "app/wizard/KavoForm.h"
 #include "framework/ScriptedDialogs.h"
 #include "shell/SystemListView.h"  // ahead of the form: the tree view keeps a QPointer to it
 #include "ui_KavoForm.h"

@@ -3,7 +3,7 @@
 #include "tests/app/Keyboard.h"
 #include "tests/app/UnzipJobFixture.h"
 
-#include "app/PathText.h"
+#include "app/wizard/PathText.h"
 #include "framework/Dialogs.h"
 #include "framework/Notebook.h"
 #include "shell/SystemTreeView.h"

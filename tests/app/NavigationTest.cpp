@@ -1,6 +1,6 @@
 #include "tests/app/FormFixture.h"
 
-#include "app/Texts.h"
+#include "app/wizard/Texts.h"
 #include "framework/Application.h"
 #include "framework/Notebook.h"
 #include "tests/app/Keyboard.h"

@@ -2,7 +2,7 @@
 // Info-ZIP zip and by our own engine.
 #include "tests/app/UnzipJobFixture.h"
 
-#include "app/Texts.h"
+#include "app/wizard/Texts.h"
 #include "engine/UnzipFile.h"
 #include "engine/ZipFile.h"
 #include "framework/Application.h"

@@ -6,10 +6,10 @@
 // compared byte for byte with what it was.
 #include "tests/app/FormFixture.h"
 
-#include "app/ListTexts.h"
-#include "app/PathText.h"
-#include "app/UpdateTexts.h"
-#include "app/UnzipTexts.h"
+#include "app/unzip/UnzipTexts.h"
+#include "app/update/UpdateTexts.h"
+#include "app/wizard/ListTexts.h"
+#include "app/wizard/PathText.h"
 #include "engine/ZipFile.h"
 #include "tests/app/ArchiveMaker.h"
 #include "tests/app/Keyboard.h"

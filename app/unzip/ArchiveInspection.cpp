@@ -1,0 +1,104 @@
+// Looking inside a chosen archive before anything is shown: is it
+// encrypted, does it carry a note for the reader, does it hold a setup
+// program?  The answers pick the next page.
+// The Update job inspects its archive here too.
+#include "app/unzip/UnzipTexts.h"
+#include "app/wizard/BusyScope.h"
+#include "app/wizard/KavoForm.h"
+#include "app/wizard/MessagePump.h"
+#include "app/wizard/Texts.h"
+#include "shell/SystemListView.h"  // ahead of the form: the tree view keeps a QPointer to it
+#include "ui_KavoForm.h"
+
+#include "engine/UnzipFile.h"
+#include "framework/Application.h"
+#include "framework/ScreenCursor.h"
+
+#include <QScopeGuard>
+
+
+namespace {
+
+// The number of members, or 0 when the engine cannot read the archive.
+int countMembers(TUnzipFile &unzip, const QString &zipFileName)
+{
+    unzip.lpszZipFile().SetText(zipFileName.toUtf8().constData());
+    Application().ProcessMessages();
+    if (!unzip.Execute(TUnzipFile::uaCount))
+        return 0;
+    return unzip.ReturnCount;
+}
+
+} // namespace
+
+bool TfrmKavo::InspectZip()
+{
+    BusyScope busy(*this);
+    const int count = countMembers(*UnzipFile1, State.ZipFileName);
+    State.ZipItemCount = count;
+    State.ZipReadable = UnzipFile1->ErrorCode == 0;
+    if (count == 0) {
+        // Something the engine cannot read is worth a word; an empty archive is not.
+        if (UnzipFile1->ErrorCode != 0 && UnzipFile1->ErrorCode != TUnzipFile::kNoLibrary)
+            ShowMessageBox(Texts::NotAZipCaption, Texts::NotAZipText.arg(State.ZipFileName));
+        return true;
+    }
+    {
+        Screen::SetCursor(crHourGlass);
+        const auto resetCursor = qScopeGuard([] { Screen::SetCursor(crDefault); });
+        TMessagePump pump;
+        for (int i = 0; i < count; ++i) {
+            pump.Poll();
+            if (!UnzipFile1->Execute(TUnzipFile::uaNextItem))
+                continue;
+            const TUnzipItemInfo &info = *UnzipFile1->ItemInfo();
+            const QString name = QString::fromUtf8(info.fileName, qstrnlen(info.fileName, sizeof info.fileName));
+            const QString lower = name.toLower();
+            if (lower.contains(QLatin1String("setup")) && lower.contains(QLatin1String(".exe"))) {
+                State.ZipHasSetup = true;
+                State.SetupFileName = name;
+            }
+            if (lower.contains(QLatin1String("autonote.txt")))
+                State.ZipHasNote = true;
+            if (info.attributes & kavo::engine::kAttrEncrypted)
+                State.ZipHasPassword = true;
+        }
+    }
+    if (ui->UpdateArchiveOption->isChecked()) {
+        if (State.ZipHasPassword) {
+            GoToPage(Page::Password);
+            return true;
+        }
+        return false;
+    }
+    if (State.ZipHasPassword) {
+        GoToPage(Page::Password);
+    } else if (State.ZipHasNote) {
+        LoadArchiveNote(ui->MemoAutoNoteShow);
+        GoToPage(Page::AutoNoteShow);
+    } else if (State.ZipHasSetup) {
+        GoToPage(Page::SetupFound);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Messages are processed while the members are read; the buttons must not
+// start another step meanwhile.
+void TfrmKavo::FillContentsList()
+{
+    BusyScope busy(*this);
+    const int count = countMembers(*UnzipFile1, State.ZipFileName);
+    if (count <= 0) {
+        // No member rows and no note from an archive chosen before.
+        if (ui->UpdateArchiveOption->isChecked())
+            ListZipContents(0, ui->ListView3);
+        return;
+    }
+    ListZipContents(count, ui->UnzipOption->isChecked() ? ui->ListView2 : ui->ListView3);
+    // The list took the focus before it had rows: make the first one current
+    // now, so that Space ticks it at once.
+    if (ui->UnzipOption->isChecked())
+        ListView2Enter();
+}
