@@ -7,8 +7,10 @@
 #include "tests/zipcore/UnzipHarness.h"
 #include "zipcore/ByteOrder.h"
 #include "zipcore/unzip/Deflate64.h"
+#include "zipcore/unzip/LibraryDecoders.h"
 #include "zipcore/unzip/PpmdDecoder.h"
 
+#include <bzlib.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -140,6 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Methods,
                                          MethodCase{"7z_bzip2_aes.zip", 12, true},
                                          MethodCase{"7z_bzip2_zipcrypto.zip", 12, true},
                                          MethodCase{"python_bzip2.zip", 12, false},
+                                         MethodCase{"crafted_bzip2_streams.zip", 12, false},
                                          MethodCase{"7z_lzma.zip", 14, false},
                                          MethodCase{"7z_lzma_aes.zip", 14, true},
                                          MethodCase{"7z_lzma_zipcrypto.zip", 14, true},
@@ -363,6 +366,51 @@ TEST(Ppmd, OutputStopsAtTheDeclaredSize)
     EXPECT_FALSE(h.extractIndex(work.write("short.zip", archive).string(), 0, dest.str()));
     EXPECT_EQ(h.unzip.ErrorCode, kErrBadData);
     EXPECT_TRUE(kavo::test::treeOf(dest.path()).empty());
+}
+
+std::string bzip2Stream(const std::string &text)
+{
+    std::string packed(text.size() + text.size() / 100 + 600, '\0');
+    auto size = static_cast<unsigned>(packed.size());
+    EXPECT_EQ(BZ2_bzBuffToBuffCompress(packed.data(), &size, const_cast<char *>(text.data()),
+                                       static_cast<unsigned>(text.size()), 1, 0, 0),
+              BZ_OK);
+    packed.resize(size);
+    return packed;
+}
+
+// Streams one after another (as parallel writers store a member) are read to
+// the last; the data must end where a stream does, and nothing but another
+// stream may follow one.
+TEST(Bzip2, SeveralStreamsInOneMember)
+{
+    const std::string parts[] = {"first stream\n", std::string(5000, 'b'), "third\n"};
+    std::string streams, expected;
+    for (const std::string &part : parts) {
+        streams += bzip2Stream(part);
+        expected += part;
+    }
+    auto decode = [&](const std::string &data, std::string &text) {
+        StringInput in(data);
+        StringOutput out;
+        kavo::unzip::MemberShape shape;
+        shape.declared = expected.size();
+        shape.packed = data.size();
+        const int32_t rc = kavo::unzip::decodeBzip2(in, out, shape);
+        text = out.text;
+        return rc;
+    };
+    std::string text;
+    ASSERT_EQ(decode(streams, text), kOk);
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(decode(streams + "garbage", text), kErrBadData);
+    EXPECT_EQ(decode(streams + "BZh9", text), kErrBadData);                    // a stream begun, never ended
+    EXPECT_EQ(decode(streams.substr(0, streams.size() - 3), text), kErrBadData); // the last one cut short
+
+    UnzipHarness h;
+    TempDir dest;
+    EXPECT_FALSE(h.extractIndex(fixture("crafted_bzip2_streams_garbage.zip"), 0, dest.str()));
+    EXPECT_EQ(h.unzip.ErrorCode, kErrBadData);
 }
 
 } // namespace
