@@ -176,7 +176,7 @@ void appendReadableName(std::string_view bytes, std::string &out)
 {
     size_t i = 0;
     while (i < bytes.size()) {
-        // The longest valid UTF-8 sequence starting here, if any (at most 4 bytes).
+        // The UTF-8 character starting here, if a valid one does (at most 4 bytes).
         size_t len = 0;
         for (size_t k = 1; k <= 4 && i + k <= bytes.size(); ++k)
             if (isValidUtf8(bytes.substr(i, k))) {
