@@ -268,10 +268,17 @@ int32_t CentralDirectory::read(DiskSet &disks, const EndRecord &end, std::unique
             e.mtime = fromDosDateTime(e.dosDate, e.dosTime);
 
         const std::string_view raw(reinterpret_cast<const char *>(h + kCentralHeaderSize), nameLength);
-        bool usedUtf8 = false;
-        const std::string_view name = folderSeparatorsOf(
-            decodeMemberName(raw, e.flags, unicodeExtra, scratch, usedUtf8, e.host()), e.host(), scratch);
-        e.utf8Name = usedUtf8;
+        const DecodedName decoded = decodeMemberName(raw, e.flags, unicodeExtra, e.host(), scratch);
+        const std::string_view name = folderSeparatorsOf(decoded.name, e.host(), scratch);
+        e.utf8Name = decoded.utf8;
+        if (decoded.bytes) {
+            e.nameAsBytes = true;
+            e.shownOffset = static_cast<uint32_t>(dir->m_arena.size());
+            appendReadableName(name, dir->m_arena);
+            if (dir->m_arena.size() > UINT32_MAX)
+                return kErrBadCentralDir;
+            e.shownLength = static_cast<uint32_t>(dir->m_arena.size() - e.shownOffset);
+        }
         const char *cdChars = reinterpret_cast<const char *>(cd);
         if (name.data() >= cdChars && name.data() < cdChars + end.cdSize) {
             e.nameOffset = static_cast<uint32_t>(name.data() - cdChars);

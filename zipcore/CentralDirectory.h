@@ -49,6 +49,8 @@ struct Entry {
     uint32_t diskStart = 0;
     uint32_t cdOffset = 0;         // of this record in the directory bytes (record())
     uint32_t nameOffset = 0;       // in the directory bytes or in the name arena
+    uint32_t shownOffset = 0;      // in the name arena, when the name is kept as bytes
+    uint32_t shownLength = 0;
     uint32_t uid = 0, gid = 0;
     uint16_t nameLength = 0;
     uint16_t versionMadeBy = 0;
@@ -62,6 +64,7 @@ struct Entry {
     uint8_t aesVersion = 0;        // 1 = AE-1, 2 = AE-2
     bool nameInArena = false;
     bool utf8Name = false;
+    bool nameAsBytes = false;      // a Unix name that is not UTF-8: name() is its bytes
     bool zip64 = false;
     bool hasOwner = false;
     bool hasUnixTime = false;
@@ -84,12 +87,20 @@ public:
     size_t size() const { return m_entries.size(); }
     const Entry &operator[](size_t i) const { return m_entries[i]; }
     const std::vector<Entry> &entries() const { return m_entries; }
-    // Decoded UTF-8 name.
+    // The name files are made and found under: decoded UTF-8, or the bytes
+    // of a Unix name that is not UTF-8 (nameAsBytes).
     std::string_view name(size_t i) const
     {
         const Entry &e = m_entries[i];
         const char *base = e.nameInArena ? m_arena.data() : reinterpret_cast<const char *>(m_cd);
         return {base + e.nameOffset, e.nameLength};
+    }
+    // The name as the list shows it: always UTF-8, with U+FFFD for the bytes
+    // of a name kept as bytes that are not.
+    std::string_view shownName(size_t i) const
+    {
+        const Entry &e = m_entries[i];
+        return e.nameAsBytes ? std::string_view(m_arena.data() + e.shownOffset, e.shownLength) : name(i);
     }
     // The raw central header of member i (fixed part, name, extra, comment).
     const uint8_t *record(size_t i) const { return m_cd + m_entries[i].cdOffset; }

@@ -142,7 +142,7 @@ bool utf8ToCp437(std::string_view utf8, std::string &out)
 std::string_view folderSeparatorsOf(std::string_view name, uint8_t host, std::string &scratch)
 {
     const bool windowsHost = host == kHostMsDos || host == kHostNtfsAsWritten || host == kHostVfat;
-    if (!windowsHost || name.find('\\') == std::string_view::npos)
+    if (!windowsHost || name.find('\\') == std::string_view::npos || name.find('/') != std::string_view::npos)
         return name;
     std::string converted(name); // name may lie in scratch already
     std::replace(converted.begin(), converted.end(), '\\', '/');
@@ -150,28 +150,47 @@ std::string_view folderSeparatorsOf(std::string_view name, uint8_t host, std::st
     return scratch;
 }
 
-std::string_view decodeMemberName(std::string_view raw, uint16_t flags, std::string_view unicodeExtra,
-                                  std::string &scratch, bool &usedUtf8, uint8_t host)
+DecodedName decodeMemberName(std::string_view raw, uint16_t flags, std::string_view unicodeExtra, uint8_t host,
+                             std::string &scratch)
 {
-    usedUtf8 = false;
     // 0x7075: version 1, CRC-32 of the raw header name, then the UTF-8 name.
     if (unicodeExtra.size() > 5 && unicodeExtra[0] == 1) {
         const uint32_t crc = load32(reinterpret_cast<const uint8_t *>(unicodeExtra.data()) + 1);
         const std::string_view name = unicodeExtra.substr(5);
-        if (crc == crc32(0, raw.data(), raw.size()) && isValidUtf8(name)) {
-            usedUtf8 = true;
-            return name;
-        }
+        if (crc == crc32(0, raw.data(), raw.size()) && isValidUtf8(name))
+            return {name, true, false};
     }
     if (isPlainAscii(raw))
-        return raw;
-    if ((flags & kFlagUtf8 || host == kHostUnix || host == kHostOsx) && isValidUtf8(raw)) {
-        usedUtf8 = true;
-        return raw;
-    }
+        return {raw, false, false};
+    const bool unixHost = host == kHostUnix || host == kHostOsx;
+    if ((flags & kFlagUtf8 || unixHost) && isValidUtf8(raw))
+        return {raw, true, false};
+    if (unixHost && !(flags & kFlagUtf8))
+        return {raw, false, true};
     scratch.clear();
     appendCp437AsUtf8(raw, scratch);
-    return scratch;
+    return {scratch, false, false};
+}
+
+void appendReadableName(std::string_view bytes, std::string &out)
+{
+    size_t i = 0;
+    while (i < bytes.size()) {
+        // The UTF-8 character starting here, if a valid one does (at most 4 bytes).
+        size_t len = 0;
+        for (size_t k = 1; k <= 4 && i + k <= bytes.size(); ++k)
+            if (isValidUtf8(bytes.substr(i, k))) {
+                len = k;
+                break;
+            }
+        if (len) {
+            out.append(bytes.substr(i, len));
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
 }
 
 } // namespace kavo::zip

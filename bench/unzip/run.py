@@ -11,8 +11,11 @@ Corpora (built once under bench/out/unzip/corpus, archives made with zip -6):
   tiny    100,000 tiny members (and a 25,000-member cut, to show that
           extracting member by member is linear in the count)
   methods one 100 MB member per compression method (optional: add "methods"
-          to BENCH_CORPORA; the tools that cannot read a method are left out)
-BENCH_CORPORA (default "small large random tiny each") picks parts of the run.
+          to BENCH_CORPORA; the tools that cannot read a method are left out);
+          PPMd, a text method, compresses 100 MB of mixed text (headers,
+          Python sources, documentation), the others the library tar
+BENCH_CORPORA (default "small large random tiny each") picks parts of the run,
+BENCH_METHODS (default all) the methods of the methods part ("ppmd lzma").
 Each extraction goes into a new folder (see FreshFolders for why nothing is
 deleted between runs). Each command runs BENCH_REPS times (default 5), the tools taking turns, on a warm cache; the median
 time is reported as a ratio to unzip (below 1 = faster than unzip), and peak
@@ -70,6 +73,30 @@ def write_library_tar(tar, limit):
                         return
 
 
+def write_mixed_text(path, limit):
+    """The text files of the system's headers, Python library and documentation, one after another."""
+    kinds = (".h", ".hpp", ".py", ".txt", ".md", ".rst", ".html", "README", "copyright")
+    size = 0
+    with open(path, "wb") as out:
+        for base in ["/usr/include", "/usr/share/doc", "/usr/lib/python3"]:
+            for dirpath, dirs, files in os.walk(base):
+                dirs.sort()
+                for name in sorted(files):
+                    p = os.path.join(dirpath, name)
+                    if not name.endswith(kinds) or os.path.islink(p):
+                        continue
+                    try:
+                        with open(p, "rb") as f:
+                            data = f.read()
+                    except OSError:
+                        continue
+                    out.write(data)
+                    size += len(data)
+                    if size >= limit:
+                        out.truncate(limit)
+                        return
+
+
 # The methods part: one 100 MB member (the first 100 MB of the library tar)
 # compressed with each method, by the tool that writes it. xz and Zstandard
 # members are built by the fixtures' script, as no tool here writes them.
@@ -80,7 +107,13 @@ METHOD_ARCHIVES = [
     ("lzma", "7z a -bd -tzip -mm=LZMA -mx5 {zip} methods.tar"),
     ("xz", (95, 6)),
     ("zstd", (93, 3)),
+    ("ppmd", "7z a -bd -tzip -mm=PPMd -mx5 {zip} methods.txt"),
 ]
+
+
+def chosen_methods():
+    only = os.environ.get("BENCH_METHODS", "").split()
+    return [(name, how) for name, how in METHOD_ARCHIVES if not only or name in only]
 
 
 def make_method_corpora():
@@ -90,9 +123,12 @@ def make_method_corpora():
     if not os.path.exists(tar):
         write_library_tar(tar, 100 << 20)
         os.truncate(tar, 100 << 20)
+    text = os.path.join(folder, "methods.txt")
+    if not os.path.exists(text):
+        write_mixed_text(text, 100 << 20)
     sys.path.insert(0, os.path.join(ROOT, "tests", "fixtures", "zip"))
     import methods
-    for name, how in METHOD_ARCHIVES:
+    for name, how in chosen_methods():
         path = os.path.join(folder, name + ".zip")
         if os.path.exists(path):
             continue
@@ -117,7 +153,7 @@ def bench_methods(folders):
     print("%-10s %8s %8s %8s %8s %10s   %s" % ("method", "kvunzip", "7z", "unzip", "bsdtar", "kvunzip s",
                                               "peak MiB (kvunzip/7z/unzip/bsdtar)"))
     seconds = {}
-    for name, _ in METHOD_ARCHIVES:
+    for name, _ in chosen_methods():
         q = "'%s'" % os.path.join(folder, name + ".zip")
         probes = {"kvunzip": "'%s' '%s' test %s" % (DRIVER, LIB, q), "7z": "7z t %s" % q,
                   "unzip": "unzip -tq %s" % q, "bsdtar": "bsdtar -xOf %s > /dev/null" % q}
@@ -132,7 +168,7 @@ def bench_methods(folders):
         print("%-10s %s %10.2f   %s" % (name, " ".join(cells), seconds[name],
                                        "/".join("%.0f" % (row[t][1] / 1024) if t in row else "-" for t in commands)))
         sys.stdout.flush()
-    if seconds.get("deflate"):
+    if seconds.get("deflate") and seconds.get("deflate64"):
         print("kvunzip Deflate64 / deflate on the same data: %.2f" % (seconds["deflate64"] / seconds["deflate"]))
 
 

@@ -7,7 +7,10 @@
 #include "tests/zipcore/UnzipHarness.h"
 #include "zipcore/ByteOrder.h"
 #include "zipcore/unzip/Deflate64.h"
+#include "zipcore/unzip/LibraryDecoders.h"
+#include "zipcore/unzip/PpmdDecoder.h"
 
+#include <bzlib.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -139,6 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Methods,
                                          MethodCase{"7z_bzip2_aes.zip", 12, true},
                                          MethodCase{"7z_bzip2_zipcrypto.zip", 12, true},
                                          MethodCase{"python_bzip2.zip", 12, false},
+                                         MethodCase{"crafted_bzip2_streams.zip", 12, false},
                                          MethodCase{"7z_lzma.zip", 14, false},
                                          MethodCase{"7z_lzma_aes.zip", 14, true},
                                          MethodCase{"7z_lzma_zipcrypto.zip", 14, true},
@@ -149,7 +153,14 @@ INSTANTIATE_TEST_SUITE_P(Table, Methods,
                                          MethodCase{"crafted_xz_zipcrypto.zip", 95, true},
                                          MethodCase{"crafted_zstd.zip", 93, false},
                                          MethodCase{"crafted_zstd_aes.zip", 93, true},
-                                         MethodCase{"crafted_zstd_zipcrypto.zip", 93, true}),
+                                         MethodCase{"crafted_zstd_zipcrypto.zip", 93, true},
+                                         MethodCase{"7z_ppmd.zip", 98, false},
+                                         MethodCase{"7z_ppmd_aes.zip", 98, true},
+                                         MethodCase{"7z_ppmd_zipcrypto.zip", 98, true},
+                                         MethodCase{"7z_ppmd_o2_m1.zip", 98, false},
+                                         MethodCase{"7z_ppmd_o6_m16.zip", 98, false},
+                                         MethodCase{"7z_ppmd_o8_m256.zip", 98, false},
+                                         MethodCase{"7z_ppmd_o16_m2.zip", 98, false}),
                          [](const testing::TestParamInfo<MethodCase> &info) {
                              std::string n = info.param.archive;
                              return n.substr(0, n.find('.'));
@@ -157,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Methods,
 
 TEST(UnreadableMethod, IsRefusedByNameNotAsDamage)
 {
-    for (const char *archive : {"7z_ppmd.zip", "7z_ppmd_aes.zip"}) {
+    for (const char *archive : {"crafted_implode.zip", "crafted_implode_aes.zip"}) {
         UnzipHarness h;
         givePassword(h, true);
         TempDir dest;
@@ -166,7 +177,7 @@ TEST(UnreadableMethod, IsRefusedByNameNotAsDamage)
         const auto *error = h.last(kMsgError);
         ASSERT_NE(error, nullptr);
         EXPECT_EQ(error->p1, kErrUnsupportedMethod);
-        EXPECT_NE(error->text1.find("compressed with PPMd, which this program cannot read"), std::string::npos)
+        EXPECT_NE(error->text1.find("compressed with Implode, which this program cannot read"), std::string::npos)
             << error->text1;
         EXPECT_TRUE(kavo::test::treeOf(dest.path()).empty());
     }
@@ -265,6 +276,141 @@ TEST(Deflate64, LongLengthsAndFarDistances)
         StringOutput shortOut;
         EXPECT_EQ(kavo::unzip::decodeDeflate64(shortIn, shortOut, shape), kErrBadData) << cut;
     }
+}
+
+// Files too small for 7z to compress: the end mark alone, one byte, and an
+// empty member with no stream at all.
+TEST(Ppmd, EmptyAndOneByteMembers)
+{
+    const std::string zip = fixture("crafted_ppmd_tiny.zip");
+    UnzipHarness h;
+    const auto items = h.list(zip);
+    ASSERT_EQ(items.size(), 3u);
+    for (const auto &item : items)
+        EXPECT_EQ(+item.method, 98) << item.fileName;
+    TempDir dest;
+    ASSERT_TRUE(h.extractMatching(zip, "*.*", dest.str())) << h.unzip.ErrorCode;
+    EXPECT_EQ(TempDir::read(dest / "empty.txt"), "");
+    EXPECT_EQ(TempDir::read(dest / "one.txt"), "x");
+    EXPECT_EQ(TempDir::read(dest / "none.txt"), "");
+}
+
+TEST(Ppmd, ParameterWord)
+{
+    struct Case {
+        uint16_t word;
+        int32_t result;
+        unsigned order = 0;
+        uint64_t megabytes = 0;
+        unsigned restore = 0;
+    };
+    for (const Case &c : {Case{0x00f5, kOk, 6, 16, 0}, Case{0x0ff1, kOk, 2, 256, 0}, Case{0x100f, kOk, 16, 1, 1},
+                          Case{0x0007, kOk, 8, 1, 0},
+                          Case{0x00f0, kErrBadData}, // order 1
+                          Case{0x20f5, kErrBadData}, // restore method 2
+                          Case{0xf0f5, kErrBadData}}) {
+        SCOPED_TRACE(c.word);
+        const uint8_t word[2] = {static_cast<uint8_t>(c.word), static_cast<uint8_t>(c.word >> 8)};
+        kavo::unzip::PpmdParameters p;
+        ASSERT_EQ(kavo::unzip::readPpmdParameters(word, p), c.result);
+        if (c.result != kOk)
+            continue;
+        EXPECT_EQ(p.order, c.order);
+        EXPECT_EQ(p.modelSize, c.megabytes << 20);
+        EXPECT_LE(p.modelSize, kavo::unzip::kMaxPpmdModel);
+        EXPECT_EQ(p.restore, c.restore);
+    }
+}
+
+// The stream must end with the member's data: short, longer, or with a
+// parameter word out of range it is damage.
+TEST(Ppmd, StreamEndsWithTheData)
+{
+    const std::string x("\xf5\x00\x78\x86\x7e\x00\x00", 7); // "x", then the end mark
+    auto decode = [](const std::string &stream, uint64_t packed, std::string &text) {
+        StringInput in(stream);
+        StringOutput out;
+        kavo::unzip::MemberShape shape;
+        shape.declared = 1;
+        shape.packed = packed;
+        const int32_t rc = kavo::unzip::decodePpmd(in, out, shape);
+        text = out.text;
+        return rc;
+    };
+    std::string text;
+    ASSERT_EQ(decode(x, x.size(), text), kOk);
+    EXPECT_EQ(text, "x");
+    EXPECT_EQ(decode(x + '\0', x.size() + 1, text), kErrBadData); // data left after the end mark
+    for (size_t cut : {size_t(1), size_t(2), size_t(4)})
+        EXPECT_EQ(decode(x.substr(0, cut), cut, text), kErrBadData) << cut;
+    std::string orderOne = x;
+    orderOne[0] = '\xf0';
+    EXPECT_EQ(decode(orderOne, x.size(), text), kErrBadData);
+}
+
+// A stream that decodes on past the declared size stops there as damage.
+TEST(Ppmd, OutputStopsAtTheDeclaredSize)
+{
+    std::string archive = TempDir::read(fixture("7z_ppmd.zip"));
+    const auto *p = reinterpret_cast<const uint8_t *>(archive.data());
+    const size_t eocd = archive.rfind("PK\x05\x06");
+    const size_t cd = kavo::zip::load32(p + eocd + 16);
+    const size_t local = kavo::zip::load32(p + cd + 42);
+    const uint32_t declared = kavo::zip::load32(p + cd + 24);
+    uint8_t smaller[4];
+    kavo::zip::store32(smaller, declared / 2);
+    archive.replace(cd + 24, 4, reinterpret_cast<const char *>(smaller), 4);
+    archive.replace(local + 22, 4, reinterpret_cast<const char *>(smaller), 4);
+    TempDir work, dest;
+    UnzipHarness h;
+    EXPECT_FALSE(h.extractIndex(work.write("short.zip", archive).string(), 0, dest.str()));
+    EXPECT_EQ(h.unzip.ErrorCode, kErrBadData);
+    EXPECT_TRUE(kavo::test::treeOf(dest.path()).empty());
+}
+
+std::string bzip2Stream(const std::string &text)
+{
+    std::string packed(text.size() + text.size() / 100 + 600, '\0');
+    auto size = static_cast<unsigned>(packed.size());
+    EXPECT_EQ(BZ2_bzBuffToBuffCompress(packed.data(), &size, const_cast<char *>(text.data()),
+                                       static_cast<unsigned>(text.size()), 1, 0, 0),
+              BZ_OK);
+    packed.resize(size);
+    return packed;
+}
+
+// Streams one after another (as parallel writers store a member) are read to
+// the last; the data must end where a stream does, and nothing but another
+// stream may follow one.
+TEST(Bzip2, SeveralStreamsInOneMember)
+{
+    const std::string parts[] = {"first stream\n", std::string(5000, 'b'), "third\n"};
+    std::string streams, expected;
+    for (const std::string &part : parts) {
+        streams += bzip2Stream(part);
+        expected += part;
+    }
+    auto decode = [&](const std::string &data, std::string &text) {
+        StringInput in(data);
+        StringOutput out;
+        kavo::unzip::MemberShape shape;
+        shape.declared = expected.size();
+        shape.packed = data.size();
+        const int32_t rc = kavo::unzip::decodeBzip2(in, out, shape);
+        text = out.text;
+        return rc;
+    };
+    std::string text;
+    ASSERT_EQ(decode(streams, text), kOk);
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(decode(streams + "garbage", text), kErrBadData);
+    EXPECT_EQ(decode(streams + "BZh9", text), kErrBadData);                    // a stream begun, never ended
+    EXPECT_EQ(decode(streams.substr(0, streams.size() - 3), text), kErrBadData); // the last one cut short
+
+    UnzipHarness h;
+    TempDir dest;
+    EXPECT_FALSE(h.extractIndex(fixture("crafted_bzip2_streams_garbage.zip"), 0, dest.str()));
+    EXPECT_EQ(h.unzip.ErrorCode, kErrBadData);
 }
 
 } // namespace

@@ -95,6 +95,27 @@ TEST(ZipCreate, FolderTreeRoundTripsThroughReaderAndPeers)
     EXPECT_NE(methods.find("a.txt=8"), std::string::npos) << methods;
 }
 
+// A folder named in an older locale (Latin-1 here) goes in as its bytes and
+// comes back out under them, shown readably in between.
+TEST(ZipCreate, NamesThatAreNotUtf8RoundTripAsTheirBytes)
+{
+    TempDir dir;
+    const fs::path root = dir.path() / "src";
+    writeFile(root / "d\xe9j\xe0" / "n\xf6te.txt", "note");
+    ZipRun r;
+    r.zip.Options = {TZipFlag::RecurseFlag};
+    const std::string archive = (dir.path() / "out.zip").string();
+    ASSERT_TRUE(r.run(TZipFile::zaAdd, archive, itemList({root.string() + "/*.*"}))) << r.zip.ErrorCode;
+    const std::vector<std::string> names = listMembers(archive);
+    ASSERT_FALSE(names.empty());
+    EXPECT_NE(names.back().find("d\uFFFDj\uFFFD/n\uFFFDte.txt"), std::string::npos) << names.back();
+
+    const fs::path out = dir.path() / "x";
+    fs::create_directories(out);
+    ASSERT_TRUE(extractAll(archive, out.string()));
+    EXPECT_EQ(readFile(out / root.relative_path() / "d\xe9j\xe0" / "n\xf6te.txt"), "note");
+}
+
 TEST(ZipCreate, OptionsShapeTheMemberList)
 {
     struct Case {

@@ -476,8 +476,9 @@ int32_t Extraction::run()
         if (b.lpItemInfo)
             fillItemRecord(m_dir, chosen.front(), *b.lpItemInfo);
     } else {
+        // A name kept as bytes answers to its bytes and to the form the list shows.
         for (size_t i = 0; i < m_dir.size(); ++i)
-            if (pattern.matches(m_dir.name(i)))
+            if (pattern.matches(m_dir.name(i)) || (m_dir[i].nameAsBytes && pattern.matches(m_dir.shownName(i))))
                 chosen.push_back(i);
         if (chosen.empty()) {
             m_s.error(kErrNoMatch, errorText(kErrNoMatch), b.lpszFileSpec);

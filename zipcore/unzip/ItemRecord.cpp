@@ -41,7 +41,7 @@ void fillItemRecord(const CentralDirectory &dir, size_t index, TUnzipItemInfo &o
     out.compressedSizeHigh = static_cast<uint32_t>(e.compressedSize >> 32);
     formatDateTime(static_cast<time_t>(e.mtime), out.dateTime, sizeof out.dateTime);
 
-    const std::string_view name = dir.name(index);
+    const std::string_view name = dir.shownName(index);
     if (name.size() < sizeof out.fileName) {
         memcpy(out.fileName, name.data(), name.size());
     } else {

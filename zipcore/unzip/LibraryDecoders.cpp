@@ -143,25 +143,48 @@ int32_t decodeDeflate(PackedInput &in, UnpackedOutput &out, const MemberShape &)
     });
 }
 
+// Parallel writers store one member as several streams one after another:
+// the data ends cleanly only where a stream ends, and what follows a stream
+// must be another one.
 int32_t decodeBzip2(PackedInput &in, UnpackedOutput &out, const MemberShape &)
 {
     bz_stream s{};
     if (BZ2_bzDecompressInit(&s, 0, 0) != BZ_OK)
         return kErrNoMemory;
     const std::unique_ptr<bz_stream, int (*)(bz_stream *)> end(&s, BZ2_bzDecompressEnd);
-    return pump(in, out, [&](const uint8_t *p, size_t n, bool, uint8_t *o, size_t room, size_t &used, size_t &made) {
-        s.next_in = const_cast<char *>(reinterpret_cast<const char *>(p));
-        s.avail_in = static_cast<unsigned>(n);
-        s.next_out = reinterpret_cast<char *>(o);
-        s.avail_out = static_cast<unsigned>(room);
-        const int rc = BZ2_bzDecompress(&s);
-        used = n - s.avail_in;
-        made = room - s.avail_out;
-        if (rc == BZ_STREAM_END)
+    bool betweenStreams = false;
+    return pump(in, out, [&](const uint8_t *p, size_t n, bool ended, uint8_t *o, size_t room, size_t &used,
+                             size_t &made) {
+        if (ended && betweenStreams)
             return Step::End;
-        if (rc == BZ_OK)
-            return Step::More;
-        return rc == BZ_MEM_ERROR ? Step::NoMemory : Step::Bad;
+        used = made = 0;
+        for (;;) {
+            s.next_in = const_cast<char *>(reinterpret_cast<const char *>(p + used));
+            s.avail_in = static_cast<unsigned>(n - used);
+            s.next_out = reinterpret_cast<char *>(o + made);
+            s.avail_out = static_cast<unsigned>(room - made);
+            const int rc = BZ2_bzDecompress(&s);
+            const size_t usedNow = n - used - s.avail_in;
+            used = n - s.avail_in;
+            made = room - s.avail_out;
+            if (rc == BZ_OK) {
+                if (usedNow)
+                    betweenStreams = false;
+                return Step::More;
+            }
+            if (rc != BZ_STREAM_END)
+                return rc == BZ_MEM_ERROR ? Step::NoMemory : Step::Bad;
+            BZ2_bzDecompressEnd(&s);
+            s = bz_stream{};
+            if (BZ2_bzDecompressInit(&s, 0, 0) != BZ_OK)
+                return Step::NoMemory;
+            betweenStreams = true;
+            if (ended)
+                return Step::End;
+            // The next stream may start in this same piece.
+            if (used == n || made == room)
+                return Step::More;
+        }
     });
 }
 

@@ -347,6 +347,7 @@ int32_t decodeMember(const DecodeRequest &request)
         MemberInput input(in, dec.get());
         MemberShape shape;
         shape.declared = e.uncompressedSize;
+        shape.packed = dataLength;
         err = decodeMethod(input, out, shape);
         if (err == kOk)
             err = input.drain();

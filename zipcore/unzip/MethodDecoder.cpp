@@ -2,6 +2,7 @@
 
 #include "zipcore/unzip/Deflate64.h"
 #include "zipcore/unzip/LibraryDecoders.h"
+#include "zipcore/unzip/PpmdDecoder.h"
 
 namespace kavo::unzip {
 
@@ -38,7 +39,7 @@ constexpr Method kMethods[] = {
     {95, "xz", decodeXz},
     {96, "JPEG", nullptr},
     {97, "WavPack", nullptr},
-    {98, "PPMd", nullptr},
+    {98, "PPMd", decodePpmd},
 };
 
 const Method *find(uint16_t id)

@@ -31,6 +31,7 @@ public:
 
 struct MemberShape {
     uint64_t declared = 0; // the uncompressed size the directory gives
+    uint64_t packed = 0;   // the length of the compressed stream (encryption header and code left out)
 };
 
 // Decodes one member's whole stream. kOk when the stream ended where its
