@@ -345,6 +345,7 @@ private:
     void setBackNext(int back, int next);
 
     void bindHandlers();
+    void nameControls();
     void CreateUnzipComponents();
     void CreateZipComponents();
     void bindCreateHandlers();

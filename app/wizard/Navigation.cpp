@@ -3,6 +3,7 @@
 // choice and the help keys.
 #include "app/wizard/BusyScope.h"
 #include "app/wizard/KavoForm.h"
+#include "app/wizard/PageFocus.h"
 #include "app/wizard/PathText.h"
 #include "app/wizard/Texts.h"
 #include "shell/SystemListView.h"  // ahead of the form: the tree view keeps a QPointer to it
@@ -87,6 +88,15 @@ void TfrmKavo::KavoBookPageChanged()
     // after Back from one that did.
     setDefaultNext(true);
     ui->btnCancel->setEnabled(true);
+    // Every page starts with the focus on its first control, in every job and
+    // whichever way it was reached, or on the first button under it where it
+    // has none; an entry step may choose another.
+    QWidget *first = FirstControl(m_book->Page(ActivePage()));
+    for (QWidget *button : {ui->btnNext, ui->btnBack, ui->btnCancel})
+        if (!first && button->isEnabled())
+            first = button;
+    if (first)
+        first->setFocus();
     (this->*row.enter)();
 }
 

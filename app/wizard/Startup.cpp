@@ -62,6 +62,7 @@ TfrmKavo::TfrmKavo(QWidget *parent)
     CreateUnzipComponents();
     CreateZipComponents();
     bindHandlers();
+    nameControls();
     bindUnzipHandlers();
     bindCreateHandlers();
     FormCreate();

@@ -3,6 +3,7 @@
 // name; the run; and the archives checked by our own Unzip job and by other
 // ZIP tools.
 #include "tests/app/FormFixture.h"
+#include "tests/app/Keyboard.h"
 
 #include "app/create/CreateTexts.h"
 #include "app/unzip/UnzipTexts.h"
@@ -713,4 +714,38 @@ TEST_F(CreateJobTest, DiskPromptsAndNoticesOfTheEngine)
     }
     EXPECT_EQ(ui().PBar1->value(), 97);
     EXPECT_EQ(ui().lblpercentTot->text(), "97%");
+}
+
+// Every page of the job gives the focus to its first control, or to the one
+// its entry names; on "Final" Down moves the choice down to "Exit Kavo
+// Wizard" and Enter leaves, as after an Unzip run.
+TEST_F(CreateJobTest, EveryPageStartsWithTheFocusWhereTheHandsExpectIt)
+{
+    using namespace kavo::test;
+    form();
+    FocusOn(ui().btnNext);
+    go("Startup");
+    ui().CreateArchiveOption->setChecked(true);
+    PressKey(Qt::Key_Return);
+    ASSERT_EQ(page(), "AddToZip");
+    EXPECT_EQ(FocusName(), "btnAddFiles");
+    addByDialog({src + "a.txt"});
+    PressKey(Qt::Key_N, Qt::AltModifier);
+    ASSERT_TRUE(WaitUntil([&] { return page() == "AutoNoteAdd"; }));
+    EXPECT_EQ(FocusName(), "MemoAutoNoteAdd");
+    PressKey(Qt::Key_N, Qt::AltModifier);
+    ASSERT_TRUE(WaitUntil([&] { return page() == "Options"; }));
+    EXPECT_EQ(FocusName(), "CheckBox2");
+    PressKey(Qt::Key_N, Qt::AltModifier);
+    ASSERT_TRUE(WaitUntil([&] { return page() == "ZipName"; }));
+    EXPECT_EQ(FocusName(), "btnSaveAs");
+    nameAndZip(out + "walk.zip");
+    ASSERT_EQ(page(), "Final");
+    EXPECT_EQ(FocusName(), "OptionGoToFolder");
+    for (int step = 0; step < 3; ++step)
+        PressKey(Qt::Key_Down);
+    EXPECT_EQ(FocusName(), "OptionExit");
+    EXPECT_TRUE(ui().OptionExit->isChecked());
+    PressKey(Qt::Key_Return);
+    EXPECT_TRUE(WaitUntil([&] { return !form().isVisible(); }));
 }

@@ -1,6 +1,8 @@
 #include "tests/app/FormFixture.h"
+#include "tests/app/AccessibleNames.h"
 
 #include "framework/Application.h"
+#include "framework/Notebook.h"
 #include "support/RegFile.h"
 
 #include <QDir>
@@ -30,6 +32,14 @@ TfrmKavo &FormTest::form()
             return true;
         };
         m_form->show();
+        // Every page any test reaches is read as a screen reader would read it.
+        TNotebook &book = m_form->KavoBook();
+        book.OnPageChanged = [this, enter = std::move(book.OnPageChanged)] {
+            enter();
+            const QStringList unnamed = kavo::test::UnnamedControls(m_form.get());
+            EXPECT_TRUE(unnamed.isEmpty()) << "controls without a name on " << page().toStdString() << ": "
+                                           << unnamed.join(", ").toStdString();
+        };
     }
     return *m_form;
 }

@@ -20,6 +20,12 @@ QWidget *KeyTarget()
     return QApplication::activeWindow();
 }
 
+std::string FocusName()
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus ? focus->objectName().toStdString() : "<none>";
+}
+
 void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QWidget *target = KeyTarget();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <Qt>
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -18,6 +19,8 @@ void FocusOn(QWidget *control);
 
 // The widget a key goes to now: the focus widget, else the active window.
 QWidget *KeyTarget();
+// The object name of the widget that has the focus, or "<none>".
+std::string FocusName();
 
 void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void TypeText(const QString &text);

@@ -18,16 +18,6 @@
 
 using namespace kavo::test;
 
-namespace {
-
-QString focusName()
-{
-    QWidget *focus = QApplication::focusWidget();
-    return focus ? focus->objectName() : QStringLiteral("<none>");
-}
-
-} // namespace
-
 class KeyboardTest : public UnzipJobTest {
 protected:
     // Through "Startup" to "GetZip" on the folder of the archives, by keys.
@@ -147,7 +137,7 @@ TEST_F(KeyboardTest, KeysActWhereTheFocusIs)
          [&] {
              toContents(plain);
              QTreeWidget *list = ui().ListView2;
-             ASSERT_EQ(focusName(), "ListView2");
+             ASSERT_EQ(FocusName(), "ListView2");
              ASSERT_TRUE(list->currentItem());
              EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
              PressKey(Qt::Key_Space);
@@ -174,6 +164,46 @@ TEST_F(KeyboardTest, KeysActWhereTheFocusIs)
         dialogs.answers.clear();
         row.run();
     }
+}
+
+// Every page of the job gives the focus to its first control, or to the one
+// its entry names, whichever way it was reached; on "Final" the arrows move
+// the choice and Enter carries it out.
+TEST_F(KeyboardTest, EveryPageStartsWithTheFocusWhereTheHandsExpectIt)
+{
+    makeZip("locked.zip", {{"one.txt", "1"}, {"autonote.txt", "Read me."}}, {"-P", "pw"});
+    toGetZip();
+    EXPECT_EQ(FocusName(), "SysTree1");
+    selectRow("locked.zip");
+    FocusOn(ui().ListView1);
+    PressKey(Qt::Key_Return);
+    ASSERT_EQ(page(), "Password");
+    EXPECT_EQ(FocusName(), "txtZipPassword");
+    TypeText("pw");
+    PressKey(Qt::Key_Return);
+    ASSERT_EQ(page(), "AutoNoteShow");
+    EXPECT_EQ(FocusName(), "btnNext");  // nothing to acknowledge: Enter goes on
+    PressKey(Qt::Key_Return);
+    ASSERT_EQ(page(), "ZipContents");
+    EXPECT_EQ(FocusName(), "ListView2");
+    PressKey(Qt::Key_Return);
+    ASSERT_EQ(page(), "DestFolder");
+    EXPECT_EQ(FocusName(), "ComboDest");
+    PressKey(Qt::Key_B, Qt::AltModifier);
+    ASSERT_TRUE(WaitUntil([&] { return page() == "ZipContents"; }));
+    EXPECT_EQ(FocusName(), "ListView2");
+    PressKey(Qt::Key_Return);
+    ui().ComboDest->setEditText(dest);
+    PressKey(Qt::Key_U, Qt::AltModifier);
+    ASSERT_TRUE(WaitUntil([&] { return page() == "Final"; }));
+    EXPECT_EQ(FocusName(), "OptionGoToFolder");
+    // No mail after an unzip: two steps down is the last option.
+    PressKey(Qt::Key_Down);
+    PressKey(Qt::Key_Down);
+    EXPECT_EQ(FocusName(), "OptionExit");
+    EXPECT_TRUE(ui().OptionExit->isChecked());
+    PressKey(Qt::Key_Return);
+    EXPECT_TRUE(WaitUntil([&] { return !form().isVisible(); }));
 }
 
 // Started with an archive while not associated: the question comes first,

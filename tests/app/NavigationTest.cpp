@@ -39,28 +39,30 @@ TEST_F(FormTest, PageEntryStatesForEveryPage)
         int back, next;
         const char *nextCaption;  // nullptr: not set by the entry
         const char *cancelCaption;
+        const char *focus;  // the page's first control, or the one its entry names
     };
     const Row rows[] = {
-        {"Associate", true, 0, 1, nullptr, "&Cancel"},
-        {"Startup", true, 0, 1, nullptr, "&Cancel"},
-        {"GetZip", false, 1, 0, nullptr, "&Cancel"},
-        {"Password", true, 1, 0, nullptr, "&Cancel"},
-        {"AutoNoteShow", false, 1, 1, nullptr, "&Cancel"},
-        {"SetupFound", true, 1, 1, nullptr, "&Cancel"},
-        {"ZipContents", false, 1, 1, nullptr, "&Cancel"},
-        {"DestFolder", false, 1, 1, nullptr, "&Cancel"},  // the program's folder exists
-        {"ZipName", true, 1, 0, "&Zip >", "&Cancel"},
-        {"AutoNoteAdd", false, 1, 1, nullptr, "&Cancel"},
-        {"AddToZip", false, 1, 0, nullptr, "&Cancel"},  // nothing to add yet
-        {"Options", false, 1, 1, "&Next >", "&Cancel"},
-        {"ZipProgress", true, kKeep, kKeep, "&Next >", "&Cancel"},
-        {"Final", true, 0, 1, "&Next >", "E&xit"},
-        {"About", true, 1, 0, nullptr, "&Cancel"},
-        {"ZipOptions", true, 1, 1, nullptr, "&Cancel"},
-        {"Floppy", true, 1, 1, nullptr, "&Cancel"},
-        {"UpdateSummary", true, kKeep, kKeep, "&Update >", "&Cancel"},
+        {"Associate", true, 0, 1, nullptr, "&Cancel", "RadioYES"},
+        {"Startup", true, 0, 1, nullptr, "&Cancel", "UnzipOption"},
+        {"GetZip", false, 1, 0, nullptr, "&Cancel", "ListView1"},
+        {"Password", true, 1, 0, nullptr, "&Cancel", "txtZipPassword"},
+        {"AutoNoteShow", false, 1, 1, nullptr, "&Cancel", "btnNext"},
+        {"SetupFound", true, 1, 1, nullptr, "&Cancel", "OptionRunSetup"},
+        {"ZipContents", false, 1, 1, nullptr, "&Cancel", "ListView2"},
+        {"DestFolder", false, 1, 1, nullptr, "&Cancel", "ComboDest"},  // the program's folder exists
+        {"ZipName", true, 1, 0, "&Zip >", "&Cancel", "btnSaveAs"},
+        {"AutoNoteAdd", false, 1, 1, nullptr, "&Cancel", "MemoAutoNoteAdd"},
+        {"AddToZip", false, 1, 0, nullptr, "&Cancel", "btnAddFiles"},  // nothing to add yet
+        {"Options", false, 1, 1, "&Next >", "&Cancel", "qt_tabwidget_tabbar"},
+        {"ZipProgress", true, kKeep, kKeep, "&Next >", "&Cancel", "Button11"},
+        {"Final", true, 0, 1, "&Next >", "E&xit", "OptionGoToFolder"},
+        {"About", true, 1, 0, nullptr, "&Cancel", "btnAboutHelp"},
+        {"ZipOptions", true, 1, 1, nullptr, "&Cancel", "CheckBox1"},
+        {"Floppy", true, 1, 1, nullptr, "&Cancel", "CheckFloppy"},
+        {"UpdateSummary", true, kKeep, kKeep, "&Update >", "&Cancel", "btnBack"}  // no control; Next kept disabled,
     };
     form();
+    kavo::test::FocusOn(ui().btnNext);
     ASSERT_EQ(form().KavoBook().PageCount(), 18);
     for (int i = 0; i < 18; ++i)
         EXPECT_EQ(form().KavoBook().PageName(i), QLatin1String(rows[i].page)) << "page order at " << i;
@@ -79,6 +81,7 @@ TEST_F(FormTest, PageEntryStatesForEveryPage)
             EXPECT_EQ(ui().btnNext->text(), row.nextCaption);
         }
         EXPECT_EQ(ui().btnCancel->text(), row.cancelCaption);
+        EXPECT_EQ(kavo::test::FocusName(), row.focus);
     }
 }
 

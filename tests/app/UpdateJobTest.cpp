@@ -625,3 +625,33 @@ TEST_F(UpdateJobTest, EmptyArchiveTakesNewFiles)
     EXPECT_EQ(ui().lblExtractTo->text(), "0 files were removed, 3 added, and 0 updated in:");
     EXPECT_EQ(peers(empty), "");
 }
+
+// Every page of the job gives the focus to its first control, or to the one
+// its entry names; "Final" is left by the arrows and Enter.
+TEST_F(UpdateJobTest, EveryPageStartsWithTheFocusWhereTheHandsExpectIt)
+{
+    using namespace kavo::test;
+    const QString archive = fiveMembers();
+    form();
+    FocusOn(ui().btnNext);
+    chooseForUpdate(archive);
+    ASSERT_EQ(page(), "AddToZip");
+    EXPECT_EQ(FocusName(), "btnAddFiles");
+    form().btnNextClick();
+    ASSERT_EQ(page(), "AutoNoteAdd");
+    EXPECT_EQ(FocusName(), "MemoAutoNoteAdd");
+    form().btnNextClick();
+    ASSERT_EQ(page(), "Options");
+    EXPECT_EQ(FocusName(), "CheckBox2");
+    form().btnNextClick();
+    ASSERT_EQ(page(), "UpdateSummary");
+    EXPECT_EQ(FocusName(), "btnNext");  // nothing on the page takes keys
+    PressKey(Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return page() == "Final"; }));
+    EXPECT_EQ(FocusName(), "OptionGoToFolder");
+    for (int step = 0; step < 3; ++step)
+        PressKey(Qt::Key_Down);
+    EXPECT_EQ(FocusName(), "OptionExit");
+    PressKey(Qt::Key_Return);
+    EXPECT_TRUE(WaitUntil([&] { return !form().isVisible(); }));
+}

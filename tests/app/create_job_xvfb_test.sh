@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A whole Create job on the real window, on a virtual display, driven by
 # keys as a user would: "Startup" → Create → two files through the Add Files
-# dialog → a note → a password → the name through Save As → "Final"; the
-# archive then opens with the password in Info-ZIP unzip.
+# dialog → a note → a password → the name through Save As → "Final", left
+# with Down and Enter on "Exit Kavo Wizard"; the archive then opens with the
+# password in Info-ZIP unzip.
 #
 #   create_job_xvfb_test.sh BUILD_DIR [SHOT_DIR]
 #
@@ -75,7 +76,13 @@ keys alt+z
 for _ in $(seq 100); do [ -f "$work/out/made.zip" ] && break; sleep 0.1; done
 sleep 0.5
 shot 09-final
-kill "$pid"
+# "Final": the checked option has the focus; Down three times is "Exit Kavo
+# Wizard", and Enter leaves.
+keys Down Down Down
+shot 10-final-exit
+keys Return
+for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "Down and Enter on Final did not leave the program"
 wait "$pid" 2>/dev/null || true
 
 # Files named on the command line, relative to where the program starts,
@@ -85,7 +92,7 @@ cd "$work/src"
 pid=$!
 window 'Kavo Wizard'
 keys alt+n
-shot 10-command-line
+shot 11-command-line
 keys alt+n alt+n alt+n alt+s
 window 'Save Zip File As'
 xdotool type --delay 20 "$work/out/args.zip"
