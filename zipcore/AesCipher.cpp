@@ -1,5 +1,7 @@
 #include "zipcore/AesCipher.h"
 
+#include "zipcore/Pbkdf2Sha1.h"
+
 #include <algorithm>
 #include <cstring>
 #include <openssl/core_names.h>
@@ -33,8 +35,8 @@ bool AesCipher::init(const char *password, uint8_t strength, const uint8_t *salt
         return false;
     uint8_t derived[32 + 32 + 2];
     const char *pw = password ? password : "";
-    if (!PKCS5_PBKDF2_HMAC_SHA1(pw, static_cast<int>(strlen(pw)), salt, static_cast<int>(saltSize(strength)), 1000,
-                                static_cast<int>(2 * keySize + 2), derived))
+    if (!pbkdf2HmacSha1(reinterpret_cast<const uint8_t *>(pw), strlen(pw), salt, saltSize(strength), 1000, derived,
+                        2 * keySize + 2))
         return false;
     if (verifier && memcmp(derived + 2 * keySize, verifier, 2) != 0)
         return false;
