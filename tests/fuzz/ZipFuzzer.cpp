@@ -1,14 +1,17 @@
 // Fuzz target for the zip library: the input is an existing archive, from
-// which one member is deleted and to which a file is added. Every archive
-// the library writes must read back with the unzip library, keep members
-// that tested sound still sound, and grow by no more than what was added
-// (copying must never multiply the input).
+// which one member is deleted and to which a file is added, whose member is
+// then refreshed from a newer file. The add and the refresh are encrypted
+// as the input chooses: not at all, traditionally or with AES-256. Every
+// archive the library writes must read back with the unzip library, keep
+// members that tested sound still sound, and grow by no more than what was
+// added (copying must never multiply the input).
 //
 // Built with libFuzzer when KAVO_FUZZ is on; the regular tests replay the
 // seed corpus through the same function (FuzzerReplayTest.cpp).
 #include "engine/EngineContract.h"
 #include "tests/fuzz/FuzzSupport.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -24,6 +27,23 @@ using kavo::fuzz::unzipBlock;
 namespace {
 
 constexpr size_t kAddedSize = 4096;
+constexpr char kPassword[] = "fuzz p\xc3\xa4ss";
+// The added file's time for the add, and a later one for the refresh.
+constexpr time_t kAddedAt = 1700000000;
+constexpr time_t kRefreshedAt = kAddedAt + 100;
+
+// The encryption of a call, from the input's bytes: kEncryptNone,
+// kEncryptTraditional or kEncryptAes256.
+int32_t encryptionOf(const uint8_t *data, size_t size, size_t pick)
+{
+    return size ? int32_t(data[(size / 2 + pick) % size] % 3) : kEncryptNone;
+}
+
+void setAddedTime(const std::string &path, time_t when)
+{
+    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
 
 // The file every run adds: text that compresses.
 const std::string &addedFile()
@@ -82,13 +102,17 @@ Reading readBack(const std::string &zip)
     UnzipBlock test = unzipBlock(uaExtract, zip.c_str(), &info);
     test.testFlag = 1;
     test.lpszFileSpec = "*.*";
+    test.decryptFlag = 1;
+    test.lpszDecryptCode = kPassword;
     r.sound = kvunzip(&test) == kOk;
     return r;
 }
 
-int32_t runZip(int32_t action, const std::string &zip, const std::string &items)
+int32_t runZip(int32_t action, const std::string &zip, const std::string &items, int32_t encryption)
 {
     ZipBlock b{};
+    b.encryptFlag = encryption;
+    b.lpszEncryptCode = kPassword;
     b.structSize = kZipBlockSize;
     b.action = action;
     b.lpszZipFile = zip.c_str();
@@ -107,20 +131,19 @@ void require(bool holds, const char *what)
     abort();
 }
 
-// Runs one change on a fresh copy of the input and checks what it wrote.
-void change(const uint8_t *data, size_t size, int32_t action, const std::string &items, const Reading &before,
-            uint64_t added)
+// Runs one change on the archive and checks what it wrote; true when the
+// library changed it.
+bool change(const std::string &zip, int32_t action, const std::string &items, int32_t encryption,
+            const Reading &before, uint64_t inputSize, uint64_t added)
 {
-    const std::string zip = scratch() + "/archive.zip";
-    if (!kavo::fuzz::writeInput(zip, data, size))
-        return;
-    if (runZip(action, zip, items) != kOk)
-        return;
+    if (runZip(action, zip, items, encryption) != kOk)
+        return false;
     const Reading after = readBack(zip);
     require(after.opens, "the written archive does not read back");
     require(!before.sound || after.sound, "members that tested sound no longer do");
     // Central entries may gain a ZIP64 field each; the input's size bounds that.
-    require(sizeOf(zip) <= 2 * uint64_t(size) + added + 4096, "the written archive grew past its input");
+    require(sizeOf(zip) <= 2 * inputSize + added + 4096, "the written archive grew past its input");
+    return true;
 }
 
 } // namespace
@@ -131,9 +154,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!kavo::fuzz::writeInput(input, data, size))
         return 0;
     const Reading before = readBack(input);
+    const std::string zip = scratch() + "/archive.zip";
 
-    if (!before.firstName.empty())
-        change(data, size, zaDelete, "\"" + before.firstName + "\"", before, 0);
-    change(data, size, zaAdd, "\"" + addedFile() + "\"", before, kAddedSize);
+    if (!before.firstName.empty() && kavo::fuzz::writeInput(zip, data, size))
+        change(zip, zaDelete, "\"" + before.firstName + "\"", kEncryptNone, before, size, 0);
+
+    const std::string &added = addedFile();
+    setAddedTime(added, kAddedAt);
+    if (!kavo::fuzz::writeInput(zip, data, size) ||
+        !change(zip, zaAdd, "\"" + added + "\"", encryptionOf(data, size, 0), before, size, kAddedSize))
+        return 0;
+    // The member is refreshed under the same or another kind of encryption.
+    setAddedTime(added, kRefreshedAt);
+    change(zip, zaUpdate, "\"" + added.substr(1) + "\"", encryptionOf(data, size, 1), before, size,
+           2 * kAddedSize);
     return 0;
 }
