@@ -18,35 +18,35 @@ namespace {
 constexpr size_t kBlock = SHA_CBLOCK;        // 64
 constexpr size_t kDigest = SHA_DIGEST_LENGTH; // 20
 
-// A SHA-1 state after whole blocks: the five chaining words.
-struct Chain {
-    uint32_t h[5];
+// The digest of a 20-byte message hashed after one key block: one
+// compression of the message in its padded block. The padding never
+// changes, so the block is laid out once and only the message rewritten.
+class AfterKeyBlock {
+public:
+    explicit AfterKeyBlock(const SHA_CTX &keyed) : m_keyed(keyed)
+    {
+        memset(m_block, 0, sizeof m_block);
+        m_block[kDigest] = 0x80;
+        const uint64_t bits = (kBlock + kDigest) * 8;
+        for (int i = 0; i < 8; ++i)
+            m_block[kBlock - 1 - i] = static_cast<uint8_t>(bits >> (8 * i));
+    }
+
+    void digest(const uint8_t message[kDigest], uint8_t out[kDigest])
+    {
+        memcpy(m_block, message, kDigest);
+        SHA_CTX c = m_keyed;
+        SHA1_Transform(&c, m_block);
+        const uint32_t h[5] = {c.h0, c.h1, c.h2, c.h3, c.h4};
+        for (int w = 0; w < 5; ++w)
+            for (int b = 0; b < 4; ++b)
+                out[4 * w + b] = static_cast<uint8_t>(h[w] >> (24 - 8 * b));
+    }
+
+private:
+    SHA_CTX m_keyed;
+    uint8_t m_block[kBlock];
 };
-
-Chain chainOf(const SHA_CTX &c) { return {{c.h0, c.h1, c.h2, c.h3, c.h4}}; }
-
-// The digest of a 20-byte message hashed after one key block (whose state is
-// `after`): one compression of the message with its padding.
-void digestAfterKeyBlock(const Chain &after, const uint8_t message[kDigest], uint8_t digest[kDigest])
-{
-    uint8_t block[kBlock] = {};
-    memcpy(block, message, kDigest);
-    block[kDigest] = 0x80;
-    const uint64_t bits = (kBlock + kDigest) * 8;
-    for (int i = 0; i < 8; ++i)
-        block[kBlock - 1 - i] = static_cast<uint8_t>(bits >> (8 * i));
-    SHA_CTX c{};
-    c.h0 = after.h[0];
-    c.h1 = after.h[1];
-    c.h2 = after.h[2];
-    c.h3 = after.h[3];
-    c.h4 = after.h[4];
-    SHA1_Transform(&c, block);
-    const Chain out = chainOf(c);
-    for (int w = 0; w < 5; ++w)
-        for (int b = 0; b < 4; ++b)
-            digest[4 * w + b] = static_cast<uint8_t>(out.h[w] >> (24 - 8 * b));
-}
 
 } // namespace
 
@@ -71,7 +71,7 @@ bool pbkdf2HmacSha1(const uint8_t *password, size_t passwordLength, const uint8_
         pad[i] = key[i] ^ 0x5c;
     if (!SHA1_Init(&outer) || !SHA1_Update(&outer, pad, kBlock))
         return false;
-    const Chain innerChain = chainOf(inner), outerChain = chainOf(outer);
+    AfterKeyBlock innerHash(inner), outerHash(outer);
 
     for (uint32_t index = 1; outLength; ++index) {
         // U1 = HMAC(salt || index), of any salt length, the ordinary way.
@@ -85,8 +85,8 @@ bool pbkdf2HmacSha1(const uint8_t *password, size_t passwordLength, const uint8_
             return false;
         memcpy(t, u, kDigest);
         for (unsigned k = 1; k < iterations; ++k) {
-            digestAfterKeyBlock(innerChain, u, u);
-            digestAfterKeyBlock(outerChain, u, u);
+            innerHash.digest(u, u);
+            outerHash.digest(u, u);
             for (size_t b = 0; b < kDigest; ++b)
                 t[b] ^= u[b];
         }
