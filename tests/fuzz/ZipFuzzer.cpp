@@ -3,8 +3,9 @@
 // then refreshed from a newer file. The add and the refresh are encrypted
 // as the input chooses: not at all, traditionally or with AES-256. Every
 // archive the library writes must read back with the unzip library, keep
-// members that tested sound still sound, and grow by no more than what was
-// added (copying must never multiply the input).
+// members that tested sound still sound, give the added member back with
+// the password, and grow by no more than what was added (copying must
+// never multiply the input).
 //
 // Built with libFuzzer when KAVO_FUZZ is on; the regular tests replay the
 // seed corpus through the same function (FuzzerReplayTest.cpp).
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace kavo::engine;
 using kavo::fuzz::scratch;
@@ -46,15 +48,23 @@ void setAddedTime(const std::string &path, time_t when)
 }
 
 // The file every run adds: text that compresses.
+const std::string &addedText()
+{
+    static const std::string text = [] {
+        std::string t;
+        while (t.size() < kAddedSize)
+            t += "added line\n";
+        t.resize(kAddedSize);
+        return t;
+    }();
+    return text;
+}
+
 const std::string &addedFile()
 {
     static const std::string path = [] {
-        std::string text;
-        while (text.size() < kAddedSize)
-            text += "added line\n";
-        text.resize(kAddedSize);
         const std::string p = scratch() + "/added.txt";
-        if (!kavo::fuzz::writeInput(p, reinterpret_cast<const uint8_t *>(text.data()), text.size()))
+        if (!kavo::fuzz::writeInput(p, reinterpret_cast<const uint8_t *>(addedText().data()), addedText().size()))
             abort();
         return p;
     }();
@@ -70,7 +80,8 @@ uint64_t sizeOf(const std::string &path)
 }
 
 // What the unzip library makes of the archive: whether it opens and lists,
-// whether every member tests sound, and the first member's name.
+// whether every member without encryption tests sound, and the first
+// member's name.
 struct Reading {
     bool opens = false;
     bool sound = false;
@@ -88,24 +99,62 @@ Reading readBack(const std::string &zip)
     if (kvunzip(&count) != kOk)
         return r;
     r.count = count.returnCount;
+    std::vector<int32_t> plain;
     for (int32_t i = 0; i < r.count; ++i) {
         UnzipBlock next = unzipBlock(uaNextItem, zip.c_str(), &info);
         if (kvunzip(&next) != kOk)
             return r;
         if (i == 0)
             r.firstName = info.fileName;
+        if (!(info.attributes & kAttrEncrypted))
+            plain.push_back(i);
     }
     r.opens = true;
+    // Members without encryption are tested one by one: a test with a
+    // password tries it on one member only, and one without fails every
+    // encrypted member, the added one too.
     r.sound = true;
-    if (r.count == 0)
-        return r; // nothing to test (a test of no member says nothing matched)
-    UnzipBlock test = unzipBlock(uaExtract, zip.c_str(), &info);
-    test.testFlag = 1;
-    test.lpszFileSpec = "*.*";
-    test.decryptFlag = 1;
-    test.lpszDecryptCode = kPassword;
-    r.sound = kvunzip(&test) == kOk;
+    for (int32_t i : plain) {
+        UnzipBlock test = unzipBlock(uaExtract, zip.c_str(), &info);
+        test.testFlag = 1;
+        test.index = i;
+        if (kvunzip(&test) != kOk) {
+            r.sound = false;
+            break;
+        }
+    }
     return r;
+}
+
+// Whether the added member comes out of the archive, decrypted with the
+// password, as the file it was made from. (A test with a password only
+// tries the password on one member, so the member is extracted.)
+bool addedReadsBack(const std::string &zip, const std::string &member)
+{
+    static const std::string out = [] {
+        const std::string dir = scratch() + "/out";
+        mkdir(dir.c_str(), 0700);
+        return dir;
+    }();
+    const std::string extracted = out + "/added.txt";
+    unlink(extracted.c_str());
+    TUnzipItemInfo info{};
+    UnzipBlock x = unzipBlock(uaExtract, zip.c_str(), &info);
+    x.lpszFileSpec = member.c_str();
+    x.lpszDestination = out.c_str();
+    x.noDirectoryNamesFlag = 1;
+    x.overWriteFlag = 1;
+    x.decryptFlag = 1;
+    x.lpszDecryptCode = kPassword;
+    if (kvunzip(&x) != kOk)
+        return false;
+    FILE *f = fopen(extracted.c_str(), "rb");
+    if (!f)
+        return false;
+    std::string got(kAddedSize + 1, '\0');
+    got.resize(fread(got.data(), 1, got.size(), f));
+    fclose(f);
+    return got == addedText();
 }
 
 int32_t runZip(int32_t action, const std::string &zip, const std::string &items, int32_t encryption)
@@ -161,12 +210,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const std::string &added = addedFile();
     setAddedTime(added, kAddedAt);
+    const std::string member = added.substr(1);
     if (!kavo::fuzz::writeInput(zip, data, size) ||
         !change(zip, zaAdd, "\"" + added + "\"", encryptionOf(data, size, 0), before, size, kAddedSize))
         return 0;
+    require(addedReadsBack(zip, member), "the added member does not read back");
     // The member is refreshed under the same or another kind of encryption.
     setAddedTime(added, kRefreshedAt);
-    change(zip, zaUpdate, "\"" + added.substr(1) + "\"", encryptionOf(data, size, 1), before, size,
-           2 * kAddedSize);
+    if (change(zip, zaUpdate, "\"" + member + "\"", encryptionOf(data, size, 1), before, size, 2 * kAddedSize))
+        require(addedReadsBack(zip, member), "the refreshed member does not read back");
     return 0;
 }
