@@ -237,6 +237,16 @@ static_assert(multiVolWord({TMultiVolFlag::MV_USEMULTI, TMultiVolFlag::MV_WIPE, 
 static_assert(multiVolWord({TMultiVolFlag::MV_FORMAT, TMultiVolFlag::MV_LOWDENSE, TMultiVolFlag::MV_CDFIRST}) ==
               0x1003);
 
+// Values of the zip block's encryptFlag. 1 is what EncryptFlag in ZipFormats
+// has always meant; 2 asks for AES-256 (method 99, extra 0x9901, AE-1, or
+// AE-2 for members under 20 bytes). Both take lpszEncryptCode as UTF-8
+// bytes and refuse an empty one (kErrNeedPassword); any other value is
+// refused (kErrUnsupportedCrypt), never taken as "no encryption". Members
+// copied from an existing archive keep their bytes, and so their encryption.
+inline constexpr int32_t kEncryptNone = 0;
+inline constexpr int32_t kEncryptTraditional = 1;
+inline constexpr int32_t kEncryptAes256 = 2;
+
 // ---------------------------------------------------------------------------
 // Messages (msgId of the message callback) and answers.
 
@@ -294,9 +304,10 @@ enum EngineError : int32_t {
     kErrBadIndex = 7,          // index out of range
     kErrEndOfList = 8,         // uaNextItem after the last member
     kErrUnsupportedMethod = 9, // compression method other than stored and deflated
-    kErrUnsupportedCrypt = 10, // strong encryption or an unknown AES variant
-    kErrNeedPassword = 11,     // encrypted member and no password given (DecryptFlag clear)
-    kErrBadPassword = 12,      // the password does not fit
+    kErrUnsupportedCrypt = 10, // strong encryption or an unknown AES variant; kvzip: an encryptFlag it does not know
+    kErrNeedPassword = 11,     // encrypted member and no password given (DecryptFlag clear);
+                               // kvzip: encryptFlag set and lpszEncryptCode null or empty
+    kErrBadPassword = 12,      // the password does not fit; kvzip: the password is not valid UTF-8
     kErrCrc = 13,              // CRC-32 or authentication code mismatch
     kErrBadData = 14,          // compressed data damaged, or larger/smaller than declared
     kErrOverlap = 15,          // members share data or lie outside the archive
@@ -337,7 +348,8 @@ struct TUnzipItemInfo {
     // Library data 2.
     uint32_t crc32;
     uint16_t unixMode;          // st_mode of the member (type and permissions), 0 when unknown
-    uint8_t method;             // 0 stored, 8 deflated, other values as found (99 = AES wrapper resolved)
+    uint8_t method;             // 0 stored, 8 deflated, other values as found; for an AES member (method 99)
+                                // the real method from its 0x9901 extra, so kItemAes tells AES apart
     uint8_t memberFlags;        // kItem... bits
 
     uint64_t uncompressedSizeFull() const
@@ -372,11 +384,13 @@ enum ItemAttribute : int32_t {
     kAttrEncrypted = 0x8000,
 };
 
-// memberFlags bits.
+// memberFlags bits. An archive has AES members when a record of it has
+// kItemAes (attributes then also have kAttrEncrypted); an encrypted member
+// without kItemAes uses traditional encryption.
 enum ItemFlag : uint8_t {
     kItemUtf8Name = 0x01,       // the name came from UTF-8 (bit 11 or the 0x7075 extra)
     kItemDataDescriptor = 0x02,
-    kItemAes = 0x04,            // WinZip AES encryption
+    kItemAes = 0x04,            // AES encryption (method 99 with a 0x9901 extra); method then holds the real method
     kItemSymlink = 0x08,
     kItemZip64 = 0x10,
     kItemNameTruncated = 0x20,  // fileName holds a shortened name
@@ -473,7 +487,7 @@ template <typename P> struct ZipBlockT {
     int32_t dontCompressTheseSuffixesFlag;    // 128
     typename P::template Ptr<const char> lpszStoreSuffixes;    // 132
     int32_t diagnosticFlag;                   // 136
-    int32_t encryptFlag;                      // 140
+    int32_t encryptFlag;                      // 140 kEncryptNone, kEncryptTraditional or kEncryptAes256
     typename P::template Ptr<const char> lpszEncryptCode;      // 144
     typename P::Fn messageCallback;           // 148
     typename P::template Ptr<void> messageUserData;       // 152

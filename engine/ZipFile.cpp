@@ -33,6 +33,8 @@ bool TZipFile::IsStoredProperty(const std::string &name) const
         return CompFactor != kDefaultCompFactor;
     if (name == "wMultiVolControl")
         return !(wMultiVolControl == kDefaultMultiVolControl);
+    if (name == "EncryptKind")
+        return EncryptKind != kDefaultEncryptKind;
     return true;
 }
 
@@ -72,7 +74,7 @@ bool TZipFile::Execute(int Code)
     b.diagnosticFlag = flag(TZipFlag::bDiagnostic);
 
     b.dosifyFlag = format(TZipFormat::DosifyFlag);
-    b.encryptFlag = format(TZipFormat::EncryptFlag);
+    b.encryptFlag = ZipFormats.Contains(TZipFormat::EncryptFlag) ? EncryptKind : kEncryptNone;
     b.dontCompressTheseSuffixesFlag = format(TZipFormat::DontCompressTheseSuffixesFlag);
     b.convertLFtoCRLFFlag = format(TZipFormat::ConvertLFtoCRLFFlag);
     b.quietFlag = format(TZipFormat::QuietFlag);

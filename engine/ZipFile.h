@@ -38,6 +38,7 @@ public:
     // Stored defaults: a property holding its default is not written to form data.
     static constexpr int32_t kDefaultCompFactor = 5;
     static constexpr TMultiVolFlags kDefaultMultiVolControl{};
+    static constexpr int32_t kDefaultEncryptKind = kavo::engine::kEncryptTraditional;
 
     explicit TZipFile(TComponent *AOwner = nullptr);
     ~TZipFile() override;
@@ -52,6 +53,10 @@ public:
     // Published properties, in declaration order.
     int32_t CompFactor = kDefaultCompFactor;
     TZipFormats ZipFormats;
+    // The encryption EncryptFlag in ZipFormats asks for: kEncryptTraditional
+    // (what the flag has always meant) or kEncryptAes256. It is the block's
+    // encryptFlag while EncryptFlag is set, and ignored otherwise.
+    int32_t EncryptKind = kDefaultEncryptKind;
     TMultiVolFlags wMultiVolControl;
     TZipSubOptions wZipSubOptions;
     TLPStr &lpszZipFile() { return *m_zipFile; }
@@ -78,7 +83,8 @@ public:
     void SetlpszStoreSuffixes(const TLPStr &) { RefuseDirectAssignment(); }
 
     // Whether a published property is written to form data: those with a
-    // stored default (CompFactor, wMultiVolControl) only when they differ from it.
+    // stored default (CompFactor, wMultiVolControl, EncryptKind) only when they
+    // differ from it.
     bool IsStoredProperty(const std::string &name) const;
 
     // The block of the last call (tests look at it).

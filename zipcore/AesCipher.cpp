@@ -1,5 +1,8 @@
 #include "zipcore/AesCipher.h"
 
+#include "zipcore/ByteOrder.h"
+#include "zipcore/Pbkdf2Sha1.h"
+
 #include <algorithm>
 #include <cstring>
 #include <openssl/core_names.h>
@@ -12,6 +15,9 @@ struct AesCipher::State {
     EVP_MAC *macAlg = nullptr;
     EVP_MAC_CTX *mac = nullptr;
     uint64_t counter = 0;
+    // Counter blocks: the counter in the first 8 bytes, little-endian, the
+    // rest zero. Their encryption is the key stream.
+    uint8_t counters[16 * 256] = {};
     uint8_t stream[16 * 256];
     size_t streamPos = sizeof stream; // nothing buffered
     ~State()
@@ -33,8 +39,8 @@ bool AesCipher::init(const char *password, uint8_t strength, const uint8_t *salt
         return false;
     uint8_t derived[32 + 32 + 2];
     const char *pw = password ? password : "";
-    if (!PKCS5_PBKDF2_HMAC_SHA1(pw, static_cast<int>(strlen(pw)), salt, static_cast<int>(saltSize(strength)), 1000,
-                                static_cast<int>(2 * keySize + 2), derived))
+    if (!pbkdf2HmacSha1(reinterpret_cast<const uint8_t *>(pw), strlen(pw), salt, saltSize(strength), 1000, derived,
+                        2 * keySize + 2))
         return false;
     if (verifier && memcmp(derived + 2 * keySize, verifier, 2) != 0)
         return false;
@@ -65,20 +71,25 @@ void AesCipher::crypt(uint8_t *data, size_t size)
     State &s = *m_state;
     while (size) {
         if (s.streamPos == sizeof s.stream) {
-            uint8_t counters[sizeof s.stream];
-            memset(counters, 0, sizeof counters);
-            for (size_t b = 0; b < sizeof counters / 16; ++b) {
-                const uint64_t c = ++s.counter;
-                for (int i = 0; i < 8; ++i)
-                    counters[b * 16 + i] = static_cast<uint8_t>(c >> (8 * i));
-            }
+            for (size_t b = 0; b < sizeof s.counters; b += 16)
+                store64(s.counters + b, ++s.counter);
             int outLen = 0;
-            EVP_EncryptUpdate(s.cipher, s.stream, &outLen, counters, sizeof counters);
+            EVP_EncryptUpdate(s.cipher, s.stream, &outLen, s.counters, sizeof s.counters);
             s.streamPos = 0;
         }
         const size_t take = std::min(size, sizeof s.stream - s.streamPos);
-        for (size_t i = 0; i < take; ++i)
-            data[i] ^= s.stream[s.streamPos + i];
+        const uint8_t *key = s.stream + s.streamPos;
+        // Eight bytes at a time: byte by byte this loop cost more than the cipher.
+        size_t i = 0;
+        for (; i + 8 <= take; i += 8) {
+            uint64_t d, k;
+            memcpy(&d, data + i, 8);
+            memcpy(&k, key + i, 8);
+            d ^= k;
+            memcpy(data + i, &d, 8);
+        }
+        for (; i < take; ++i)
+            data[i] ^= key[i];
         s.streamPos += take;
         data += take;
         size -= take;

@@ -1,5 +1,6 @@
 #pragma once
-// WinZip AES encryption (AE-1 and AE-2), both directions, on OpenSSL's libcrypto.
+// AES encryption of members (method 99, AE-1 and AE-2), both directions, on
+// OpenSSL's libcrypto.
 //
 // Data layout of an AES member: salt (8, 12 or 16 bytes), a 2-byte password
 // verifier, the AES-CTR encrypted data, and a 10-byte HMAC-SHA1 of the
@@ -21,7 +22,8 @@ public:
     AesCipher(const AesCipher &) = delete;
     AesCipher &operator=(const AesCipher &) = delete;
 
-    // Derives the keys; false when the verifier does not match the password
+    // Derives the keys from the password's bytes (UTF-8, as other tools on
+    // Linux take them); false when the verifier does not match the password
     // (or strength is invalid). When verifier is null the derived verifier is
     // written to verifierOut instead (encryption).
     bool init(const char *password, uint8_t strength, const uint8_t *salt, const uint8_t *verifier,

@@ -123,4 +123,14 @@ void appendTimestampExtra(std::string &out, int64_t mtime, int64_t atime, bool l
         append32(out, static_cast<uint32_t>(static_cast<int32_t>(atime)));
 }
 
+void appendAesExtra(std::string &out, uint16_t version, uint8_t strength, uint16_t method)
+{
+    append16(out, kExtraAes);
+    append16(out, 7);
+    append16(out, version);
+    out += "AE";
+    out.push_back(static_cast<char>(strength));
+    append16(out, method);
+}
+
 } // namespace kavo::zip

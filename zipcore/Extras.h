@@ -48,7 +48,7 @@ struct UnixOwner {
 };
 std::optional<UnixOwner> readUnixOwnerExtra(const uint8_t *payload, size_t size);
 
-// 0x9901: WinZip AES.
+// 0x9901: AES encryption.
 struct AesExtra {
     uint16_t vendorVersion = 0; // 1 = AE-1 (CRC kept), 2 = AE-2 (CRC zero)
     uint8_t strength = 0;       // 1 = 128, 2 = 192, 3 = 256 bits
@@ -68,5 +68,7 @@ void appendZip64Extra(std::string &out, std::optional<uint64_t> uncompressed, st
 // alone in the central one (flags 3 in both). Nothing when mtime does not fit
 // 32 bits; an access time that does not is given as mtime.
 void appendTimestampExtra(std::string &out, int64_t mtime, int64_t atime, bool local);
+// 0x9901: AE-1 or AE-2 (version), strength, and the member's real method.
+void appendAesExtra(std::string &out, uint16_t version, uint8_t strength, uint16_t method);
 
 } // namespace kavo::zip

@@ -69,7 +69,7 @@ inline constexpr uint16_t kFlagMaskedHeaders = 0x2000;
 inline constexpr uint16_t kMethodStored = 0;
 inline constexpr uint16_t kMethodDeflated = 8;
 inline constexpr uint16_t kMethodDeflate64 = 9;
-inline constexpr uint16_t kMethodAes = 99; // WinZip AES: the real method is in the 0x9901 extra
+inline constexpr uint16_t kMethodAes = 99; // AES encryption: the real method is in the 0x9901 extra
 
 // Extra field ids.
 inline constexpr uint16_t kExtraZip64 = 0x0001;
@@ -77,7 +77,7 @@ inline constexpr uint16_t kExtraPkwareUnix = 0x000d;  // PKWARE Unix: atime, mti
 inline constexpr uint16_t kExtraTimestamp = 0x5455;   // extended timestamp (UTC seconds)
 inline constexpr uint16_t kExtraUnixUidGid = 0x7875;  // Info-ZIP new Unix uid/gid
 inline constexpr uint16_t kExtraUnicodePath = 0x7075; // Info-ZIP Unicode path
-inline constexpr uint16_t kExtraAes = 0x9901;         // WinZip AES
+inline constexpr uint16_t kExtraAes = 0x9901;         // AES encryption (AE-1, AE-2)
 
 // Host systems (high byte of "version made by").
 inline constexpr uint8_t kHostMsDos = 0;
@@ -92,6 +92,8 @@ inline constexpr uint8_t kHostOsx = 19;
 inline constexpr uint16_t kVersionDefault = 10;
 inline constexpr uint16_t kVersionDeflate = 20;
 inline constexpr uint16_t kVersionZip64 = 45;
+// AES-encrypted members (method 99), as the format's notes give it.
+inline constexpr uint16_t kVersionAes = 51;
 // Written as "made by": Unix, format version 3.0.
 inline constexpr uint16_t kVersionMadeByUnix = (uint16_t(kHostUnix) << 8) | 30;
 
@@ -106,9 +108,19 @@ inline constexpr uint32_t kDosSystem = 0x04;
 inline constexpr uint32_t kDosDirectory = 0x10;
 inline constexpr uint32_t kDosArchive = 0x20;
 
-// Traditional encryption header and WinZip AES overheads.
+// Traditional encryption header and the overheads of AES encryption.
 inline constexpr uint32_t kPkwareHeaderSize = 12;
 inline constexpr uint32_t kAesAuthCodeSize = 10;
 inline constexpr uint32_t kAesPasswordVerifierSize = 2;
+
+// The 0x9901 extra: AE-1 keeps the CRC, AE-2 writes 0 there and lets the
+// authentication code alone vouch for the data; strength 3 is AES-256.
+inline constexpr uint16_t kAesVersionAe1 = 1;
+inline constexpr uint16_t kAesVersionAe2 = 2;
+inline constexpr uint8_t kAesStrength256 = 3;
+inline constexpr uint32_t kAesSalt256Size = 16;
+// Below this size a member is written as AE-2: the CRC of a few bytes would
+// tell what they are without the password.
+inline constexpr uint64_t kAesCrcHidingLimit = 20;
 
 } // namespace kavo::zip

@@ -2,12 +2,15 @@
 // way it times the other tools.
 //   kvzip_cli LIBRARY add|update|delete ARCHIVE LEVEL ITEM...
 // A folder item is passed as "folder/*.*" with recursion, as the program does.
+// KVZIP_ENCRYPT (the block's encryptFlag: 1 traditional, 2 AES-256) and
+// KVZIP_PASSWORD encrypt what is written.
 #include "engine/EngineContract.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -40,6 +43,10 @@ int main(int argc, char **argv)
     b.compFactor = atoi(argv[4]);
     b.includeSysHiddenFlag = 1;
     b.messageCallback = reinterpret_cast<void *>(&message);
+    if (const char *kind = getenv("KVZIP_ENCRYPT")) {
+        b.encryptFlag = atoi(kind);
+        b.lpszEncryptCode = getenv("KVZIP_PASSWORD");
+    }
     std::string items;
     for (int i = 5; i < argc; ++i) {
         struct stat st;

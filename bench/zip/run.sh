@@ -10,7 +10,12 @@
 # median of BENCH_REPS runs (default 3). Peak memory is the maximum resident
 # set size. Figures are printed as ratios to zip -6: elapsed time, and CPU
 # time (user + system) too, which stays meaningful on a busy machine.
-# BENCH_PARTS="create changes" picks the parts (default both).
+# BENCH_PARTS="create changes aes" picks the parts (default create and changes).
+#
+# The aes part: AES-256 creation (encryptFlag 2) against 7z a -tzip
+# -mem=AES256 at the same level (5) on the four corpora, and against our own
+# plain creation on the large file. Each figure is the median of BENCH_REPS
+# ratios of pairs run back to back, the two taking turns to go first.
 set -euo pipefail
 source "$(dirname "$(readlink -f "$0")")/../common/preamble.sh"
 REPS=${BENCH_REPS:-3}
@@ -75,6 +80,38 @@ measure() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 
+# pair_ratio ARCHIVE_A ARCHIVE_B -- CMD_A... -- CMD_B...: "secondsA secondsB ratio",
+# medians over REPS pairs run back to back, A first in even pairs.
+pair_ratio() {
+    local a=$1 b=$2; shift 2
+    [ "$1" = -- ] && shift
+    local cmdA=() cmdB=()
+    while [ "$1" != -- ]; do cmdA+=("$1"); shift; done
+    shift
+    cmdB=("$@")
+    local ta=() tb=() rs=() i
+    for ((i = 0; i < REPS; i++)); do
+        local order=(A B) ea eb
+        ((i % 2)) && order=(B A)
+        for side in "${order[@]}"; do
+            if [ "$side" = A ]; then
+                rm -f "$a"; sync
+                /usr/bin/time -o "$OUT/time.txt" -f "%e" "${cmdA[@]}" >/dev/null 2>&1 || true
+                ea=$(tail -1 "$OUT/time.txt")
+            else
+                rm -f "$b"; sync
+                /usr/bin/time -o "$OUT/time.txt" -f "%e" "${cmdB[@]}" >/dev/null 2>&1 || true
+                eb=$(tail -1 "$OUT/time.txt")
+            fi
+        done
+        ta+=("$ea"); tb+=("$eb"); rs+=("$(ratio "$ea" "$eb")")
+    done
+    local mid=$(( (REPS + 1) / 2 ))
+    echo "$(printf '%s\n' "${ta[@]}" | sort -g | sed -n "${mid}p")" \
+         "$(printf '%s\n' "${tb[@]}" | sort -g | sed -n "${mid}p")" \
+         "$(printf '%s\n' "${rs[@]}" | sort -g | sed -n "${mid}p")"
+}
+
 PARTS=${BENCH_PARTS:-create changes}
 if [[ " $PARTS " == *" create "* ]]; then
 make_corpora
@@ -100,6 +137,25 @@ for corpus in small bin large random; do
     done
     unset T S M C
 done
+fi
+if [[ " $PARTS " == *" aes "* ]] && command -v 7z >/dev/null; then
+make_corpora
+PW="bench pass"
+printf '%-8s %-24s %9s %9s %7s %7s\n' corpus "AES-256, level 5" kvzip_s other_s ratio target
+for corpus in small bin large random; do
+    src=$CORPUS/$corpus
+    rel=${src#/}
+    target=1.00
+    [ "$corpus" = large ] && target=0.60
+    read -r ta tb r < <(cd / && pair_ratio "$WORK/kv-aes.zip" "$WORK/7z-aes.zip" \
+        -- env KVZIP_ENCRYPT=2 KVZIP_PASSWORD="$PW" "$CLI" "$LIB" add "$WORK/kv-aes.zip" 5 "$src" \
+        -- 7z a -tzip -mx=5 -mem=AES256 -p"$PW" "$WORK/7z-aes.zip" "$rel")
+    printf '%-8s %-24s %9s %9s %7s %7s\n' "$corpus" "kvzip vs 7z" "$ta" "$tb" "$r" "$target"
+done
+read -r ta tb r < <(pair_ratio "$WORK/kv-aes.zip" "$WORK/kv-plain.zip" \
+    -- env KVZIP_ENCRYPT=2 KVZIP_PASSWORD="$PW" "$CLI" "$LIB" add "$WORK/kv-aes.zip" 5 "$CORPUS/large" \
+    -- "$CLI" "$LIB" add "$WORK/kv-plain.zip" 5 "$CORPUS/large")
+printf '%-8s %-24s %9s %9s %7s %7s\n' large "kvzip AES vs plain" "$ta" "$tb" "$r" 1.15
 fi
 [[ " $PARTS " == *" changes "* ]] || exit 0
 

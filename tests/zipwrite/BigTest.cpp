@@ -12,28 +12,41 @@ namespace fs = std::filesystem;
 
 TEST(ZipBig, LargeMembersGoInChunksAndStayExact)
 {
-    // Above the whole-member bound: compressed in parallel chunks, with and
-    // without a password (the check byte then comes from the time).
+    // Above the whole-member bound: compressed in parallel chunks, plain and
+    // with either encryption (traditional takes its check byte from the
+    // time; AES gets its keys with the first chunk and stays AE-1).
     TempDir dir;
     fs::path big = dir.path() / "big.txt";
     std::string data = textBytes(70u << 20, 7) + randomBytes(1u << 20, 8);
     writeFile(big, data);
-    for (bool encrypt : {false, true}) {
-        SCOPED_TRACE(encrypt ? "encrypted" : "plain");
+    struct Case {
+        const char *name;
+        int32_t kind; // 0: no encryption
+    };
+    for (const Case &c : {Case{"plain", 0}, Case{"traditional", kavo::engine::kEncryptTraditional},
+                          Case{"aes", kavo::engine::kEncryptAes256}}) {
+        SCOPED_TRACE(c.name);
         ZipRun r;
         r.zip.Options = {TZipFlag::NoDirectoryNamesFlag};
         r.zip.CompFactor = 6;
-        if (encrypt) {
+        const std::string password = c.kind ? "pw" : "";
+        if (c.kind) {
             r.zip.ZipFormats = {TZipFormat::EncryptFlag};
+            r.zip.EncryptKind = c.kind;
             r.zip.lpszEncryptCode().SetText("pw");
         }
-        std::string archive = (dir.path() / (encrypt ? "e.zip" : "p.zip")).string();
+        std::string archive = (dir.path() / (std::string(c.name) + ".zip")).string();
         ASSERT_TRUE(r.run(TZipFile::zaAdd, archive, itemList({big.string()}))) << r.zip.ErrorCode;
         EXPECT_LT(fs::file_size(archive), data.size() / 3);
-        EXPECT_EQ(peersReject(archive, encrypt ? "pw" : ""), "");
-        fs::path out = dir.path() / (encrypt ? "xe" : "xp");
+        if (c.kind == kavo::engine::kEncryptAes256) {
+            std::string log;
+            EXPECT_EQ(shell("7z t -bd -ppw '" + archive + "'", &log), 0) << log;
+        } else {
+            EXPECT_EQ(peersReject(archive, password), "");
+        }
+        fs::path out = dir.path() / (std::string("x") + c.name);
         fs::create_directories(out);
-        ASSERT_TRUE(extractAll(archive, out.string(), encrypt ? "pw" : ""));
+        ASSERT_TRUE(extractAll(archive, out.string(), password));
         EXPECT_TRUE(readFile(out / "big.txt") == data);
     }
 }
@@ -89,4 +102,40 @@ TEST(ZipBig, AMemberBeyond4GiBGetsZip64Sizes)
     unzip.IndexofItem = 0;
     ASSERT_TRUE(unzip.Execute(TUnzipFile::uaItemByIndex));
     EXPECT_EQ(unzip.ItemInfo()->uncompressedSizeFull(), size);
+}
+
+TEST(ZipBig, AnAesMemberBeyond4GiBGetsZip64Sizes)
+{
+    // 5 GiB of a sparse file: ZIP64 sizes in the descriptor and the central
+    // directory around AES data, read back by 7-Zip and by our reader.
+    TempDir dir;
+    fs::path big = dir.path() / "huge.img";
+    {
+        FILE *f = fopen(big.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fclose(f);
+    }
+    const uint64_t size = 5ull << 30;
+    fs::resize_file(big, size);
+    ZipRun r;
+    r.zip.Options = {TZipFlag::NoDirectoryNamesFlag};
+    r.zip.CompFactor = 1;
+    r.zip.ZipFormats = {TZipFormat::EncryptFlag};
+    r.zip.EncryptKind = kavo::engine::kEncryptAes256;
+    r.zip.lpszEncryptCode().SetText("pw");
+    std::string archive = (dir.path() / "huge.zip").string();
+    ASSERT_TRUE(r.run(TZipFile::zaAdd, archive, itemList({big.string()}))) << r.zip.ErrorCode;
+    std::string log;
+    EXPECT_EQ(shell("7z t -bd -ppw '" + archive + "'", &log), 0) << log;
+    TUnzipFile unzip;
+    unzip.lpszZipFile().SetText(archive.c_str());
+    unzip.IndexofItem = 0;
+    ASSERT_TRUE(unzip.Execute(TUnzipFile::uaItemByIndex));
+    EXPECT_EQ(unzip.ItemInfo()->uncompressedSizeFull(), size);
+    EXPECT_TRUE(unzip.ItemInfo()->memberFlags & kavo::engine::kItemAes);
+    EXPECT_TRUE(unzip.ItemInfo()->memberFlags & kavo::engine::kItemZip64);
+    unzip.lpszFileSpec().SetText("*");
+    unzip.Options = {TUnzipFlag::TestFlag, TUnzipFlag::DecryptFlag};
+    unzip.lpszDecryptCode().SetText("pw");
+    EXPECT_TRUE(unzip.Execute(TUnzipFile::uaExtract)) << unzip.ErrorCode;
 }

@@ -23,10 +23,35 @@ TEST(ZipComponent, StartsWithItsInitialValuesAndStoredDefaults)
     EXPECT_FALSE(z.IsStoredProperty("CompFactor"));
     EXPECT_FALSE(z.IsStoredProperty("wMultiVolControl"));
     EXPECT_TRUE(z.IsStoredProperty("ZipFormats"));
+    EXPECT_EQ(z.EncryptKind, kEncryptTraditional);
+    EXPECT_FALSE(z.IsStoredProperty("EncryptKind"));
     z.CompFactor = 9;
     z.wMultiVolControl = {TMultiVolFlag::MV_USEMULTI};
+    z.EncryptKind = kEncryptAes256;
     EXPECT_TRUE(z.IsStoredProperty("CompFactor"));
     EXPECT_TRUE(z.IsStoredProperty("wMultiVolControl"));
+    EXPECT_TRUE(z.IsStoredProperty("EncryptKind"));
+}
+
+TEST(ZipComponent, EncryptFlagCarriesTheKindOfEncryption)
+{
+    // EncryptFlag alone keeps meaning traditional encryption; EncryptKind
+    // counts only while the flag is set.
+    struct Case {
+        bool flag;
+        int32_t kind;
+        int32_t encryptFlag;
+    };
+    const Case cases[] = {
+        {true, kEncryptTraditional, 1}, {true, kEncryptAes256, 2}, {false, kEncryptAes256, 0}, {true, 7, 7}};
+    for (const Case &c : cases) {
+        TZipFile z;
+        if (c.flag)
+            z.ZipFormats = {TZipFormat::EncryptFlag};
+        z.EncryptKind = c.kind;
+        z.Execute(TZipFile::zaAdd); // fails (no archive named); the block stays for inspection
+        EXPECT_EQ(z.Block().encryptFlag, c.encryptFlag);
+    }
 }
 
 TEST(ZipComponent, CodesOutOfRangeCallNothing)

@@ -272,12 +272,38 @@ TEST(ZipSafety, BadInputGivesItsCodeAndMessage)
         {"not a zip file (delete)", TZipFile::zaDelete, notZip.string(), "x", nullptr, kErrNotZip},
         {"folder missing", TZipFile::zaAdd, (dir.path() / "no" / "where.zip").string(), itemList({src.paths[0]}),
          nullptr, kErrNoDestination},
-        {"non-ASCII password", TZipFile::zaAdd, good, itemList({src.paths[0]}),
+        {"password not UTF-8", TZipFile::zaAdd, good, itemList({src.paths[0]}),
          [](TZipFile &z) {
              z.ZipFormats = {TZipFormat::EncryptFlag};
-             z.lpszEncryptCode().SetText("p\xc3\xa4ss");
+             z.lpszEncryptCode().SetText("p\xe4ss");
          },
          kErrBadPassword},
+        {"unknown encryption", TZipFile::zaAdd, good, itemList({src.paths[0]}),
+         [](TZipFile &z) {
+             z.ZipFormats = {TZipFormat::EncryptFlag};
+             z.EncryptKind = 3;
+             z.lpszEncryptCode().SetText("pw");
+         },
+         kErrUnsupportedCrypt},
+        {"negative encryptFlag", TZipFile::zaUpdate, good, "a",
+         [](TZipFile &z) {
+             z.ZipFormats = {TZipFormat::EncryptFlag};
+             z.EncryptKind = -1;
+             z.lpszEncryptCode().SetText("pw");
+         },
+         kErrUnsupportedCrypt},
+        {"AES without a password", TZipFile::zaAdd, (dir.path() / "new.zip").string(), itemList({src.paths[0]}),
+         [](TZipFile &z) {
+             z.ZipFormats = {TZipFormat::EncryptFlag};
+             z.EncryptKind = kEncryptAes256;
+         },
+         kErrNeedPassword},
+        {"traditional with an empty password", TZipFile::zaAdd, good, itemList({src.paths[0]}),
+         [](TZipFile &z) {
+             z.ZipFormats = {TZipFormat::EncryptFlag};
+             z.lpszEncryptCode().SetText("");
+         },
+         kErrNeedPassword},
         {"unsupported string", TZipFile::zaAdd, good, itemList({src.paths[0]}),
          [](TZipFile &z) { z.lpszComment().SetText("hello"); }, kavo::zipwrite::kErrUnsupportedOption},
         {"unsupported flag", TZipFile::zaAdd, good, itemList({src.paths[0]}),
@@ -359,7 +385,7 @@ TEST(ZipSafety, SourcesThatAreNoLongerFilesAreRefusedWithoutWaiting)
         sources[0].mode = S_IFREG | 0644;
         const std::vector<size_t> members{0};
         int rc = inChild(20, [&] {
-            kavo::zipwrite::CompressPipeline pipeline(sources, members, 6, "", 2); // keeps a reference to sources
+            kavo::zipwrite::CompressPipeline pipeline(sources, members, 6, {}, 2); // keeps a reference to sources
             kavo::zipwrite::CompressJob job;
             kavo::zipwrite::CompressResult result;
             return pipeline.next(job, result) && result.error == kErrReadSource ? 0 : 1;

@@ -349,27 +349,35 @@ int32_t decodeMember(const DecodeRequest &request)
         shape.declared = e.uncompressedSize;
         shape.packed = dataLength;
         err = decodeMethod(input, out, shape);
-        if (err == kOk)
-            err = input.drain();
+        // AES: the code covers every stored byte, even after damaged data.
+        if (err == kOk || (aes && err == kErrBadData)) {
+            if (const int32_t drained = input.drain(); drained != kOk)
+                err = drained;
+        }
     }
-    if (err != kOk)
-        return err;
-    if (out.done() != e.uncompressedSize)
-        return kErrBadData;
-    if (aes) {
+    if (err == kOk && out.done() != e.uncompressedSize)
+        err = kErrBadData;
+    if (aes && (err == kOk || err == kErrBadData)) {
+        // A changed byte of an AES member decrypts to damaged data: the code
+        // tells it was changed (kErrCrc), as for a stored member.
         in.holdBack(0);
         uint8_t authCode[kAesAuthCodeSize];
-        if (!in.read(authCode, sizeof authCode, err))
-            return err;
+        int32_t readErr = kOk;
+        if (!in.read(authCode, sizeof authCode, readErr))
+            return readErr;
         uint8_t expected[kAesAuthCodeSize];
         static_cast<AesDecryptor &>(*dec).cipher().finish(expected);
         if (memcmp(expected, authCode, sizeof expected) != 0)
             return kErrCrc;
+        if (err != kOk)
+            return err;
         // AE-2 leaves the CRC out (zero); AE-1 keeps it.
         if (e.aesVersion == 1 && out.crc() != e.crc)
             return kErrCrc;
         return kOk;
     }
+    if (err != kOk)
+        return err;
     if (out.crc() != e.crc)
         return kErrCrc;
     return kOk;

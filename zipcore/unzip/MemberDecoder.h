@@ -1,5 +1,5 @@
 #pragma once
-// Decoding one member's data: decryption (traditional or WinZip AES),
+// Decoding one member's data: decryption (traditional or AES),
 // inflation, and the checks that make the result trustworthy: the output must
 // be exactly the declared size (never more is produced), the CRC-32 and the
 // AES authentication code must match, and the data must lie inside the

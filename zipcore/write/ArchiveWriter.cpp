@@ -118,9 +118,20 @@ bool ArchiveWriter::writeWhole(const SourceFile &f, const CompressResult &r)
     c.needed = r.method == kMethodStored ? kVersionDefault : kVersionDeflate;
     c.crc = r.crc;
     c.uncompressedSize = r.inputLength;
-    c.compressedSize = r.data.size() + (r.hasHeader ? kPkwareHeaderSize : 0);
-    if (r.hasHeader)
+    c.compressedSize = r.headerSize + r.data.size() + r.trailerSize;
+    if (r.headerSize)
         c.flags |= kFlagEncrypted;
+    std::string aesExtra;
+    if (r.trailerSize) {
+        // AES: method 99, the real one in the extra, in both headers.
+        const uint16_t version = aesVersionFor(r.inputLength);
+        appendAesExtra(aesExtra, version, kAesStrength256, r.method);
+        c.method = kMethodAes;
+        c.needed = kVersionAes;
+        if (version == kAesVersionAe2)
+            c.crc = 0;
+        c.extra += aesExtra;
+    }
     LocalHeader h;
     h.needed = c.needed;
     h.flags = c.flags;
@@ -132,17 +143,20 @@ bool ArchiveWriter::writeWhole(const SourceFile &f, const CompressResult &r)
     h.uncompressedSize = c.uncompressedSize;
     h.name = c.name;
     appendTimestampExtra(h.extra, f.mtime, f.atime, true);
+    h.extra += aesExtra;
     if (!writeLocal(h, c))
         return false;
-    if (r.hasHeader && !m_sink.write(r.header, kPkwareHeaderSize))
+    if (r.headerSize && !m_sink.write(r.header, r.headerSize))
         return false;
     if (!m_sink.write(r.data))
+        return false;
+    if (r.trailerSize && !m_sink.write(r.trailer, r.trailerSize))
         return false;
     m_central.push_back(std::move(c));
     return true;
 }
 
-bool ArchiveWriter::beginStream(const SourceFile &f, const MemberPlan &plan, const std::string &password)
+bool ArchiveWriter::beginStream(const SourceFile &f, const MemberPlan &plan, const EncryptionChoice &encryption)
 {
     auto s = std::make_unique<Stream>();
     CentralEntry &c = s->central;
@@ -150,8 +164,17 @@ bool ArchiveWriter::beginStream(const SourceFile &f, const MemberPlan &plan, con
     c.method = plan.store ? kMethodStored : kMethodDeflated;
     c.needed = plan.store ? kVersionDefault : kVersionDeflate;
     c.flags |= kFlagDataDescriptor;
-    if (!password.empty())
+    if (encryption.kind != Encryption::None)
         c.flags |= kFlagEncrypted;
+    std::string aesExtra;
+    if (encryption.kind == Encryption::Aes256) {
+        // Streamed members are large: AE-1, the CRC follows in the descriptor.
+        appendAesExtra(aesExtra, kAesVersionAe1, kAesStrength256, c.method);
+        c.method = kMethodAes;
+        c.needed = kVersionAes;
+        c.extra += aesExtra;
+        s->aes = true;
+    }
     s->zip64 = f.size >= kStreamZip64Threshold;
     LocalHeader h;
     h.needed = c.needed;
@@ -162,6 +185,7 @@ bool ArchiveWriter::beginStream(const SourceFile &f, const MemberPlan &plan, con
     h.zip64 = s->zip64;
     h.name = c.name;
     appendTimestampExtra(h.extra, f.mtime, f.atime, true);
+    h.extra += aesExtra;
     Bytes header;
     appendLocal(header, h);
     if (!m_sink.keepTogether(header.size()))
@@ -172,10 +196,10 @@ bool ArchiveWriter::beginStream(const SourceFile &f, const MemberPlan &plan, con
     c.localOffset = s->start;
     if (!m_sink.write(header))
         return false;
-    if (!password.empty()) {
+    if (encryption.kind == Encryption::Traditional) {
         // The CRC is not known yet, so the check byte comes from the time.
         uint8_t head[kPkwareHeaderSize];
-        s->cipher = std::make_unique<PkEncryptor>(password, uint8_t(c.dosTime >> 8), head);
+        s->cipher = std::make_unique<PkEncryptor>(encryption.password, uint8_t(c.dosTime >> 8), head);
         if (!m_sink.write(head, kPkwareHeaderSize))
             return false;
         s->out += kPkwareHeaderSize;
@@ -187,10 +211,21 @@ bool ArchiveWriter::beginStream(const SourceFile &f, const MemberPlan &plan, con
 bool ArchiveWriter::streamChunk(CompressResult &r)
 {
     Stream &s = *m_stream;
+    if (s.aes && !s.aesCipher) {
+        // The first chunk brings the member's keys.
+        if (!r.streamCipher)
+            return false;
+        s.aesCipher = std::move(r.streamCipher);
+        if (!m_sink.write(s.aesCipher->head(), kAesHeadSize))
+            return false;
+        s.out += kAesHeadSize;
+    }
     s.crc = s.in == 0 ? r.crc : uint32_t(crc32_combine(s.crc, r.crc, z_off_t(r.inputLength)));
     s.in += r.inputLength;
     if (s.cipher)
         s.cipher->encrypt(r.data.data(), r.data.size());
+    if (s.aesCipher)
+        s.aesCipher->encrypt(r.data.data(), r.data.size());
     s.out += r.data.size();
     return m_sink.write(r.data);
 }
@@ -199,6 +234,15 @@ bool ArchiveWriter::endStream()
 {
     Stream &s = *m_stream;
     CentralEntry &c = s.central;
+    if (s.aes) {
+        uint8_t code[kAesAuthCodeSize];
+        if (!s.aesCipher)
+            return false;
+        s.aesCipher->finish(code);
+        if (!m_sink.write(code, sizeof code))
+            return false;
+        s.out += sizeof code;
+    }
     c.crc = s.crc;
     c.uncompressedSize = s.in;
     c.compressedSize = s.out;

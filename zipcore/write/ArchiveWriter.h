@@ -3,10 +3,13 @@
 // Members are new (whole or streamed in chunks), folders, or byte ranges
 // copied unchanged from an existing archive.
 
+#include "zipcore/write/AesEncrypt.h"
 #include "zipcore/write/ArchiveSink.h"
 #include "zipcore/write/CompressPipeline.h"
 #include "zipcore/write/ExistingArchive.h"
+#include "zipcore/write/Encryption.h"
 #include "zipcore/write/ItemList.h"
+#include "zipcore/write/PkEncrypt.h"
 #include "zipcore/write/ZipRecords.h"
 
 #include <memory>
@@ -28,7 +31,7 @@ public:
 
     // A member too large to hold: its header, then its chunks in order, then
     // its data descriptor.
-    bool beginStream(const SourceFile &f, const MemberPlan &plan, const std::string &password);
+    bool beginStream(const SourceFile &f, const MemberPlan &plan, const EncryptionChoice &encryption);
     bool streamChunk(CompressResult &r);
     bool endStream();
     // Forgets the member being streamed and the bytes written for it.
@@ -54,6 +57,10 @@ private:
         uint32_t disk = 0;
         uint64_t start = 0;
         std::unique_ptr<PkEncryptor> cipher;
+        // AES: the keys come with the first chunk (derived by its worker),
+        // whose salt and verifier then go first.
+        bool aes = false;
+        std::unique_ptr<AesEncryptor> aesCipher;
     };
     std::unique_ptr<Stream> m_stream;
 };

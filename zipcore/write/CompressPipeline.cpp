@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 namespace kavo::zipwrite {
@@ -65,8 +66,8 @@ unsigned CompressPipeline::defaultWorkers()
 }
 
 CompressPipeline::CompressPipeline(const std::vector<SourceFile> &sources, const std::vector<size_t> &members,
-                                   int level, std::string password, unsigned workers)
-    : m_sources(sources), m_level(level), m_password(std::move(password)), m_plans(sources.size())
+                                   int level, EncryptionChoice encryption, unsigned workers)
+    : m_sources(sources), m_level(level), m_encryption(std::move(encryption)), m_plans(sources.size())
 {
     if (workers == 0)
         workers = defaultWorkers();
@@ -203,11 +204,8 @@ CompressResult CompressPipeline::runJob(const CompressJob &job, WholeDeflater &w
             r.method = 8;
         else
             r.data = std::move(input);
-        if (!m_password.empty()) {
-            PkEncryptor cipher(m_password, uint8_t(r.crc >> 24), r.header);
-            cipher.encrypt(r.data.data(), r.data.size());
-            r.hasHeader = true;
-        }
+        if (!encryptWhole(r))
+            r.error = kErrInternal;
         return r;
     }
     size_t dictionary = job.store ? 0 : size_t(std::min<uint64_t>(kDictionarySize, job.offset));
@@ -218,6 +216,13 @@ CompressResult CompressPipeline::runJob(const CompressJob &job, WholeDeflater &w
     }
     const uint8_t *data = input.data() + dictionary;
     r.crc = libdeflate_crc32(0, data, job.length);
+    if (job.first && m_encryption.kind == Encryption::Aes256) {
+        r.streamCipher = std::make_unique<AesEncryptor>();
+        if (!r.streamCipher->begin(m_encryption.password)) {
+            r.error = kErrInternal;
+            return r;
+        }
+    }
     if (job.store) {
         r.data = std::move(input);
         return r;
@@ -227,6 +232,32 @@ CompressResult CompressPipeline::runJob(const CompressJob &job, WholeDeflater &w
     if (!chunk.deflateChunk(m_level, input.data(), dictionary, data, job.length, job.last, r.data))
         r.error = kErrNoMemory;
     return r;
+}
+
+bool CompressPipeline::encryptWhole(CompressResult &r) const
+{
+    switch (m_encryption.kind) {
+    case Encryption::None:
+        return true;
+    case Encryption::Traditional: {
+        PkEncryptor cipher(m_encryption.password, uint8_t(r.crc >> 24), r.header);
+        cipher.encrypt(r.data.data(), r.data.size());
+        r.headerSize = kavo::zip::kPkwareHeaderSize;
+        return true;
+    }
+    case Encryption::Aes256: {
+        AesEncryptor cipher;
+        if (!cipher.begin(m_encryption.password))
+            return false;
+        memcpy(r.header, cipher.head(), kAesHeadSize);
+        r.headerSize = kAesHeadSize;
+        cipher.encrypt(r.data.data(), r.data.size());
+        cipher.finish(r.trailer);
+        r.trailerSize = kavo::zip::kAesAuthCodeSize;
+        return true;
+    }
+    }
+    return false;
 }
 
 } // namespace kavo::zipwrite

@@ -16,12 +16,15 @@
 // queued. Peak: about twice kInFlightBudget (input plus output buffers) plus
 // a few megabytes of codec state per worker.
 
+#include "zipcore/write/AesEncrypt.h"
 #include "zipcore/write/ByteBuffer.h"
+#include "zipcore/write/Encryption.h"
 #include "zipcore/write/ItemList.h"
 #include "zipcore/write/PkEncrypt.h"
 
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -46,14 +49,24 @@ struct CompressJob {
     bool store = false;      // chunked member that is stored
 };
 
+// The most an encryption puts before a member's data (AES salt and verifier).
+inline constexpr size_t kMaxEncryptionHead = kAesHeadSize;
+
 struct CompressResult {
-    int32_t error = 0;                 // kErrReadSource, kErrNoMemory
+    int32_t error = 0;                 // kErrReadSource, kErrNoMemory, kErrInternal (no random bytes)
     ByteBuffer data;                   // the bytes to write (encrypted for a whole member)
     uint32_t crc = 0;                  // of the job's input
     uint64_t inputLength = 0;
     uint16_t method = 0;               // whole members: stored or deflated
-    bool hasHeader = false;            // whole member: the encryption header goes first
-    uint8_t header[kavo::zip::kPkwareHeaderSize] = {};
+    // Whole member, encrypted: what goes before the data (the traditional
+    // header, or the AES salt and verifier) and after it (the AES code).
+    uint8_t header[kMaxEncryptionHead] = {};
+    uint8_t headerSize = 0;
+    uint8_t trailer[kavo::zip::kAesAuthCodeSize] = {};
+    uint8_t trailerSize = 0;
+    // First chunk of an AES member: its keys, for the writer to encrypt the
+    // chunks in order.
+    std::unique_ptr<AesEncryptor> streamCipher;
 };
 
 // How a member is written: whole, or in chunks with one method for all.
@@ -68,7 +81,7 @@ public:
     // members: indexes into sources of the members to compress, in archive
     // order (folders excluded). level 0 stores everything.
     CompressPipeline(const std::vector<SourceFile> &sources, const std::vector<size_t> &members, int level,
-                     std::string password, unsigned workers = 0);
+                     EncryptionChoice encryption, unsigned workers = 0);
     ~CompressPipeline();
     CompressPipeline(const CompressPipeline &) = delete;
     CompressPipeline &operator=(const CompressPipeline &) = delete;
@@ -87,10 +100,11 @@ private:
     void admitLocked();
     void workerMain();
     CompressResult runJob(const CompressJob &job, WholeDeflater &whole, ChunkDeflater &chunk);
+    bool encryptWhole(CompressResult &r) const;
 
     const std::vector<SourceFile> &m_sources;
     int m_level;
-    std::string m_password;
+    EncryptionChoice m_encryption;
     std::vector<MemberPlan> m_plans; // by source index
     std::vector<CompressJob> m_jobs;
     std::vector<std::optional<CompressResult>> m_results;

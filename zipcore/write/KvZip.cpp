@@ -1,6 +1,5 @@
 // The entry of libkvzip32.so.
 #include "engine/EngineContract.h"
-#include "zipcore/write/PkEncrypt.h"
 #include "zipcore/write/WriteErrors.h"
 #include "zipcore/write/ZipActions.h"
 #include "zipcore/write/ZipSession.h"
@@ -16,10 +15,9 @@ int32_t runAction(ZipSession &session)
 {
     if (int32_t rc = session.decode())
         return session.fail(rc, "This option is not supported", session.unsupportedName());
-    const ZipRequest &req = session.request();
-    if (req.encrypt && !isUsablePassword(req.password))
-        return session.fail(kErrBadPassword, "A password may hold only plain ASCII characters");
-    switch (req.action) {
+    if (int32_t rc = session.checkEncryption())
+        return rc;
+    switch (session.request().action) {
     case zaDelete:
         return runDelete(session);
     case zaUpdate:

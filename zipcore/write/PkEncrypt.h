@@ -1,5 +1,5 @@
 #pragma once
-// Traditional PKWARE encryption of member data: the 12-byte header, then the
+// Traditional encryption of member data: the 12-byte header, then the
 // data through the core's cipher.
 
 #include "zipcore/Format.h"
@@ -10,7 +10,6 @@
 #include <string>
 
 namespace kavo::zipwrite {
-
 
 class PkEncryptor {
 public:
@@ -24,9 +23,5 @@ public:
 private:
     kavo::zip::PkwareCipher m_cipher;
 };
-
-// Traditional encryption takes the password's bytes as they are; other tools
-// read them in their own code page, so only printable ASCII opens everywhere.
-bool isUsablePassword(const std::string &password);
 
 } // namespace kavo::zipwrite

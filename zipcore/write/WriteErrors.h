@@ -14,14 +14,17 @@
 //   kErrOpenArchive       4  the existing archive cannot be opened or read
 //   kErrNotZip            5  the existing file is not a ZIP archive
 //   kErrBadCentralDir     6  the existing archive's directory is damaged
+//   kErrUnsupportedCrypt 10  encryptFlag is none of kEncryptNone, kEncryptTraditional, kEncryptAes256
+//   kErrNeedPassword     11  encryptFlag asks for encryption and lpszEncryptCode is null or empty
+//   kErrBadPassword      12  the password is not valid UTF-8
 //   kErrOverlap          15  the existing archive's members share data (as the reader refuses them)
-//   kErrBadPassword      12  EncryptFlag with a password that is not plain ASCII
 //   kErrWrite            17  the new archive cannot be written
 //   kErrNoDestination    18  the archive's folder does not exist
 //   kErrNoMatch          19  delete: no member matches the list
 //   kErrCancelled        20  a callback asked to stop (message 11 then has p1 = 9)
 //   kErrDiskMissing      21  a disk of a multi-disk set could not be had
 //   kErrNoMemory         22  an allocation failed
+//   kErrInternal         29  also: the kernel gave no random bytes for an encryption salt
 //   kErrSpanned          26  the archive spans disks and cannot be changed
 //   kErrNoFiles          27  add: the item list names nothing to store
 //   kErrReadSource       28  a file of the item list is missing or cannot be read

@@ -113,7 +113,7 @@ int32_t writeArchive(ZipSession &s, ArchiveSink &sink, const ExistingArchive *ol
     }
     auto percentOf = [&](uint64_t done) { return total ? int(done * 100 / total) : 100; };
 
-    CompressPipeline pipeline(sources, toCompress, req.level, req.password);
+    CompressPipeline pipeline(sources, toCompress, req.level, req.encryption);
     ArchiveWriter writer(sink);
     if (old && old->prefixLength() && !writer.copyPrefix(old->fd(), old->prefixLength())) {
         sink.abandon();
@@ -174,7 +174,7 @@ int32_t writeArchive(ZipSession &s, ArchiveSink &sink, const ExistingArchive *ol
             s.minor(f.name, 100);
             continue;
         }
-        if (!writer.beginStream(f, plan, req.password)) {
+        if (!writer.beginStream(f, plan, req.encryption)) {
             failure = -1;
             break;
         }

@@ -1,6 +1,7 @@
 // Callbacks and request decoding of one kvzip call (see ZipSession.h).
 #include "zipcore/write/ZipSession.h"
 
+#include "zipcore/NameCodec.h"
 #include "zipcore/write/WriteErrors.h"
 
 namespace kavo::zipwrite {
@@ -29,11 +30,7 @@ int32_t ZipSession::decode()
     r.includeHidden = b.includeSysHiddenFlag != 0;
     r.quiet = b.quietFlag != 0;
     r.minorCancel = (b.subOptions & 0x0002) != 0;
-    // EncryptFlag without a password leaves nothing to encrypt with: an update
-    // run keeps the flag of an earlier creation after the password was cleared.
-    r.encrypt = b.encryptFlag != 0 && filled(b.lpszEncryptCode);
-    if (r.encrypt)
-        r.password = b.lpszEncryptCode;
+    r.encryptFlag = b.encryptFlag;
     r.multiVolume = (b.multiVolControl & kMvUseMulti) != 0;
     // The erase switches qualify a multi-disk run and mean nothing without one.
     r.wipe = r.multiVolume && (b.multiVolControl & kMvWipe);
@@ -87,6 +84,39 @@ int32_t ZipSession::decode()
             return kErrUnsupportedOption;
         }
     }
+    return kOk;
+}
+
+int32_t ZipSession::checkEncryption()
+{
+    ZipRequest &r = m_request;
+    Encryption kind;
+    switch (r.encryptFlag) {
+    case kEncryptNone:
+        r.encryption = {};
+        return kOk;
+    case kEncryptTraditional:
+        kind = Encryption::Traditional;
+        break;
+    case kEncryptAes256:
+        kind = Encryption::Aes256;
+        break;
+    default:
+        // Never "no encryption": the caller asked for protection of a kind
+        // this library does not know.
+        return fail(kErrUnsupportedCrypt, "This kind of encryption is not supported",
+                    "encryptFlag " + std::to_string(r.encryptFlag));
+    }
+    // An encrypting call without a password would write the files in the
+    // clear, or under a password nobody typed.
+    if (!filled(m_block.lpszEncryptCode))
+        return fail(kErrNeedPassword, "Encryption asked for without a password");
+    const std::string password = m_block.lpszEncryptCode;
+    // Other tools on Linux take the password's UTF-8 bytes; bytes that are
+    // no UTF-8 would open under no password anyone can type elsewhere.
+    if (!kavo::zip::isValidUtf8(password))
+        return fail(kErrBadPassword, "The password is not valid UTF-8 text");
+    r.encryption = {kind, password};
     return kOk;
 }
 

@@ -4,6 +4,7 @@
 // runs on the caller's thread.
 
 #include "engine/EngineContract.h"
+#include "zipcore/write/Encryption.h"
 
 #include <cstdint>
 #include <string>
@@ -21,8 +22,8 @@ struct ZipRequest {
     bool includeHidden = false;
     bool quiet = false;
     bool minorCancel = false;
-    bool encrypt = false;        // with a non-empty password
-    std::string password;
+    int32_t encryptFlag = 0;     // as the block gives it (kEncrypt...; checked by checkEncryption)
+    EncryptionChoice encryption; // what it asks for, once checked
     bool multiVolume = false;
     bool wipe = false;
     bool wipeSubfolders = false;
@@ -38,6 +39,9 @@ public:
     // in unsupportedName()).
     int32_t decode();
     const ZipRequest &request() const { return m_request; }
+    // Checks the encryption the block asks for and fills request().encryption;
+    // returns kOk or the code to refuse the call with (a message 13 sent).
+    int32_t checkEncryption();
     const std::string &unsupportedName() const { return m_unsupported; }
 
     // Progress; true when the caller asked to stop (the minor callback's
