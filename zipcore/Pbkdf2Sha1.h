@@ -1,14 +1,10 @@
 #pragma once
-// PBKDF2 with HMAC-SHA1, the key derivation of AES-encrypted members, on the
-// SHA-1 compression of OpenSSL's libcrypto.
+// PBKDF2 with HMAC-SHA1, the key derivation of AES-encrypted members, by
+// libcrypto's own PBKDF2.
 //
-// Every AES member derives its own keys (1,000 iterations, 8,000 SHA-1
-// blocks). libcrypto's PKCS5_PBKDF2_HMAC_SHA1 goes through its provider
-// layer on every iteration and costs about four times the blocks themselves;
-// for many small members that is most of the time an archive takes. Here the
-// padded inner and outer key blocks are hashed once and every iteration is
-// just the two compressions it needs. The result is the same (checked
-// against libcrypto's own in the tests).
+// Every AES member derives its own keys (1,000 iterations). Fetching the
+// algorithm is a good part of a derivation's cost in libcrypto 3, so each
+// thread fetches it once and keeps its context.
 #include <cstddef>
 #include <cstdint>
 
