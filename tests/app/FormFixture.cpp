@@ -1,5 +1,5 @@
 #include "tests/app/FormFixture.h"
-#include "tests/app/AccessibleNames.h"
+#include "tests/common/AccessibleNames.h"
 
 #include "framework/Application.h"
 #include "framework/Notebook.h"

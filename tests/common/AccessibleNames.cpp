@@ -1,4 +1,4 @@
-#include "tests/app/AccessibleNames.h"
+#include "tests/common/AccessibleNames.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>

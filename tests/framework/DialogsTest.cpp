@@ -1,6 +1,7 @@
 // The program's real dialogs as a screen reader meets them: what they say,
 // and a name for every control Tab reaches in them.
 #include "framework/Dialogs.h"
+#include "tests/common/AccessibleNames.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -23,19 +24,6 @@ QString spokenText(QAccessibleInterface *node, int depth = 0)
     return text;
 }
 
-bool named(QWidget *control)
-{
-    QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(control);
-    if (!spoken)
-        return false;
-    if (!spoken->text(QAccessible::Name).trimmed().isEmpty())
-        return true;
-    for (const auto &[label, relation] : spoken->relations(QAccessible::Label))
-        if (label && !label->text(QAccessible::Name).trimmed().isEmpty())
-            return true;
-    return false;
-}
-
 struct Heard {
     QString text;
     QStringList unnamed;
@@ -49,10 +37,7 @@ void readAndClose(Heard &heard)
         if (!dialog)
             return;
         heard.text = spokenText(QAccessible::queryAccessibleInterface(dialog));
-        for (QWidget *control : dialog->findChildren<QWidget *>())
-            if (control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus) &&
-                !control->focusProxy() && !named(control))
-                heard.unnamed += control->objectName() + " (" + control->metaObject()->className() + ')';
+        heard.unnamed = kavo::test::UnnamedControls(dialog);
         dialog->reject();
     });
 }
