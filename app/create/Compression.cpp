@@ -125,6 +125,7 @@ void TfrmKavo::RunCompression()
         zip.ZipFormats.Exclude(TZipFormat::EncryptFlag);
     else
         zip.ZipFormats.Include(TZipFormat::EncryptFlag);
+    zip.EncryptKind = ChosenEncryptKind();
 
     WriteArchiveNote();
 

@@ -64,6 +64,9 @@ void TfrmKavo::bindCreateHandlers()
     TrackBar1Change();
     connect(ui->txtPass, &QLineEdit::textChanged, this, Guarded([this] { txtPassChange(); }));
     connect(ui->txtConfirmPass, &QLineEdit::textChanged, this, Guarded([this] { txtPassChange(); }));
+    // Clicked, not toggled: loading the setting must not write it back.
+    for (QRadioButton *kind : {ui->OptionAes256, ui->OptionTraditional})
+        connect(kind, &QRadioButton::clicked, this, Guarded([this] { EncryptionChoiceClick(); }));
     ui->lblPassSet->hide();
 
     connect(ui->NewZipTxt, &QComboBox::currentTextChanged, this, Guarded([this] { NewZipTxtChange(); }));
@@ -80,6 +83,7 @@ void TfrmKavo::unbindCreateHandlers()
     for (QObject *sender : {static_cast<QObject *>(ui->ListView3), static_cast<QObject *>(ui->ListView3->header()),
                             static_cast<QObject *>(ui->btnAddFiles), static_cast<QObject *>(ui->TabNote1),
                             static_cast<QObject *>(ui->txtPass), static_cast<QObject *>(ui->txtConfirmPass),
+                            static_cast<QObject *>(ui->OptionAes256), static_cast<QObject *>(ui->OptionTraditional),
                             static_cast<QObject *>(ui->NewZipTxt), static_cast<QObject *>(ui->btnSaveAs)})
         QObject::disconnect(sender, nullptr, this, nullptr);
 }

@@ -46,6 +46,17 @@ void TfrmKavo::txtPassChange()
     ui->btnNext->setFocus();
 }
 
+// The choice outlives the window: the next archive gets the same kind.
+void TfrmKavo::EncryptionChoiceClick()
+{
+    WriteSetting("Encryption", ui->OptionTraditional->isChecked() ? kTraditionalSetting : kAes256Setting);
+}
+
+int32_t TfrmKavo::ChosenEncryptKind() const
+{
+    return ui->OptionTraditional->isChecked() ? kavo::engine::kEncryptTraditional : kavo::engine::kEncryptAes256;
+}
+
 void TfrmKavo::NewZipTxtChange()
 {
     const bool named = !ui->NewZipTxt->currentText().isEmpty();

@@ -34,6 +34,8 @@ int countMembers(TUnzipFile &unzip, const QString &zipFileName)
 bool TfrmKavo::InspectZip()
 {
     BusyScope busy(*this);
+    // Nothing of an archive looked at before may speak for this one.
+    State.ZipHasPassword = State.ZipHasAesMember = State.ZipHasNote = State.ZipHasSetup = false;
     const int count = countMembers(*UnzipFile1, State.ZipFileName);
     State.ZipItemCount = count;
     State.ZipReadable = UnzipFile1->ErrorCode == 0;
@@ -62,6 +64,8 @@ bool TfrmKavo::InspectZip()
                 State.ZipHasNote = true;
             if (info.attributes & kavo::engine::kAttrEncrypted)
                 State.ZipHasPassword = true;
+            if (info.memberFlags & kavo::engine::kItemAes)
+                State.ZipHasAesMember = true;
         }
     }
     if (ui->UpdateArchiveOption->isChecked()) {

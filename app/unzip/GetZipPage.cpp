@@ -244,7 +244,7 @@ void TfrmKavo::enterGetZip()
     setDefaultNext(false);
     setWindowTitle(State.WindowTitle);
     UnzipFile1->Options.Exclude(TUnzipFlag::DecryptFlag);
-    State.ZipHasPassword = State.ZipHasNote = State.ZipHasSetup = false;
+    State.ZipHasPassword = State.ZipHasAesMember = State.ZipHasNote = State.ZipHasSetup = false;
     ui->btnBack->setEnabled(true);
     ui->btnNext->setEnabled(false);
     ui->OptionGoToFolder->setEnabled(true);

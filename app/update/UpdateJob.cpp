@@ -11,7 +11,9 @@
 // An archive keeps one password: when it has encrypted members, what the
 // run refreshes or adds (the note too) is encrypted with the password the
 // user proved on the "Password" page; an archive without one stays without,
-// whatever an earlier Create run set.
+// whatever an earlier Create run set. An update never weakens an archive:
+// one AES member makes everything the run writes AES-256, and only an
+// archive of traditional members alone gets traditional ones.
 #include "app/create/AddListRows.h"
 #include "app/create/CreateTexts.h"
 #include "app/create/ItemsToAdd.h"
@@ -250,6 +252,7 @@ void TfrmKavo::runUpdateCalls(int &removed, int &updated, int &added)
     if (State.ZipHasPassword && !State.PasswordFailed && !password.isEmpty()) {
         zip.ZipFormats.Include(TZipFormat::EncryptFlag);
         zip.lpszEncryptCode().SetText(password.toUtf8().constData());
+        zip.EncryptKind = State.ZipHasAesMember ? kEncryptAes256 : kEncryptTraditional;
     } else {
         zip.ZipFormats.Exclude(TZipFormat::EncryptFlag);
         zip.lpszEncryptCode().SetText(nullptr);

@@ -35,6 +35,10 @@ class QTreeWidget;
 class QTreeWidgetItem;
 namespace Ui { class KavoForm; }
 
+// The values of the "Encryption" setting: the kind a password gives a new archive.
+inline constexpr char kAes256Setting[] = "AES-256";
+inline constexpr char kTraditionalSetting[] = "Traditional";
+
 // The wizard window: one notebook of pages with Back, Next, Cancel and About
 // under it. Navigation lives in Navigation.cpp, start-up and settings in
 // Startup.cpp and Settings.cpp; the archive workflows in their own files.
@@ -223,6 +227,9 @@ public:
     void TabNote1Click();
     void TrackBar1Change();
     void txtPassChange();
+    void EncryptionChoiceClick();
+    // The encryption a password gives the Create job's archive.
+    int32_t ChosenEncryptKind() const;
     void NewZipTxtChange();
     void btnSaveAsClick();
 

@@ -203,6 +203,13 @@ void TfrmKavo::LoadSettings()
     } catch (const ERegFileError &) {
         SaveArchiveDialog.InitialDir.clear();
     }
+    // AES-256 unless the user chose the traditional kind the last time.
+    try {
+        const bool traditional = ReadSetting("Encryption") == QLatin1String(kTraditionalSetting);
+        (traditional ? ui->OptionTraditional : ui->OptionAes256)->setChecked(true);
+    } catch (const ERegFileError &) {
+        ui->OptionAes256->setChecked(true);
+    }
     try {
         InitialZipFolder.clear();
         InitialZipFolder = ReadSetting("GetZipDir");

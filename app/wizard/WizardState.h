@@ -21,6 +21,7 @@ struct WizardState {
     QString ZipFolder;
     QString ZipFileName;
     bool ZipHasPassword = false;
+    bool ZipHasAesMember = false;  // an update then writes AES-256 too
     bool ZipHasNote = false;
     bool ZipHasSetup = false;
     QString SetupFileName;

@@ -289,6 +289,7 @@ TEST_F(CreateJobTest, ArchivesOfEveryChoiceAreReadByEveryTool)
         int level;
         QStringList expected;  // members; "<src>" stands for the source folder's stored name
         QString methods;
+        bool aes = false;  // the kind of encryption chosen
     };
     const QString stored = QString(src).mid(1);  // stored names have no leading '/'
     const Case cases[] = {
@@ -298,7 +299,8 @@ TEST_F(CreateJobTest, ArchivesOfEveryChoiceAreReadByEveryTool)
           stored + "dir/sub/d.bin"},
          "0,8"},
         {"level 0 stores", false, "", 0, {"a.txt", "b.txt", "c.txt", "d.bin"}, "0"},
-        {"level 9 with a password", false, "Secret 1", 9, {"a.txt", "b.txt", "c.txt", "d.bin"}, "0,8"},
+        {"level 9 with a traditional password", false, "Secret 1", 9, {"a.txt", "b.txt", "c.txt", "d.bin"}, "0,8"},
+        {"level 9 with an AES-256 password", false, "Secret 1", 9, {"a.txt", "b.txt", "c.txt", "d.bin"}, "99", true},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -308,12 +310,23 @@ TEST_F(CreateJobTest, ArchivesOfEveryChoiceAreReadByEveryTool)
         addByDialog({src + "a.txt", src + "b.txt"});
         ASSERT_TRUE(drop({src + "dir"}));
         throughOptions({}, false, c.folders, c.password, c.level);
+        (c.aes ? ui().OptionAes256 : ui().OptionTraditional)->click();
         const QString archive = out + QString("case%1.zip").arg(n++);
         nameAndZip(archive);
         ASSERT_EQ(page(), "Final");
         EXPECT_EQ(members(archive), c.expected);
         EXPECT_EQ(methods(archive), c.methods);
-        EXPECT_EQ(peers(archive, c.password), "");
+        if (c.aes) {
+            // 7-Zip opens it; Info-ZIP unzip knows only the traditional kind.
+            EXPECT_EQ(kavo::test::shell("7z t -p'" + c.password.toStdString() + "' '" + archive.toStdString() +
+                                        "' >/dev/null"),
+                      0);
+            EXPECT_NE(kavo::test::shell("unzip -tqq -P '" + c.password.toStdString() + "' '" +
+                                        archive.toStdString() + "' >/dev/null 2>&1"),
+                      0);
+        } else {
+            EXPECT_EQ(peers(archive, c.password), "");
+        }
         EXPECT_EQ(ui().lblExtractTo->text(), "4 of 4 files were compressed to:");
         EXPECT_EQ(ui().lblExtractToFolder->FileName(), archive);
         EXPECT_EQ(ui().lblSpaceUsedFile->text(), Kavo::FormatSize(QFileInfo(archive).size()) + " bytes");
@@ -351,6 +364,17 @@ TEST_F(CreateJobTest, PasswordIsSetOnlyWhenBothBoxesMatchExactly)
     }
     ui().TrackBar1->SetPosition(3);
     EXPECT_EQ(ui().lblCompRatio->text(), "3");
+
+    // AES-256 on a first run; the last choice made is the next window's.
+    EXPECT_TRUE(ui().OptionAes256->isChecked());
+    EXPECT_EQ(storedSetting("Encryption"), "<absent>");
+    ui().OptionTraditional->click();
+    EXPECT_EQ(storedSetting("Encryption"), "Traditional");
+    m_form.reset();
+    EXPECT_TRUE(ui().OptionTraditional->isChecked());
+    ui().OptionAes256->click();
+    m_form.reset();
+    EXPECT_TRUE(ui().OptionAes256->isChecked());
 }
 
 TEST_F(CreateJobTest, NoteIsShownByOurUnzipJobWithIAgreeWhenForced)
@@ -390,7 +414,7 @@ TEST_F(CreateJobTest, NothingOfOneRunCarriesOverToTheNext)
     nameAndZip(out + "first.zip");
     ASSERT_EQ(page(), "Final");
     EXPECT_EQ(form().ZipFile1->Block().recurseFlag, 1);
-    EXPECT_EQ(form().ZipFile1->Block().encryptFlag, 1);
+    EXPECT_EQ(form().ZipFile1->Block().encryptFlag, kavo::engine::kEncryptAes256);  // the first run's choice
     EXPECT_EQ(members(out + "first.zip"), (QStringList{"autonote.txt", "c.txt", "d.bin"}));
 
     ui().OptionAnotherZipWiz->setChecked(true);

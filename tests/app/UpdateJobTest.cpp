@@ -655,3 +655,45 @@ TEST_F(UpdateJobTest, EveryPageStartsWithTheFocusWhereTheHandsExpectIt)
     PressKey(Qt::Key_Return);
     EXPECT_TRUE(WaitUntil([&] { return !form().isVisible(); }));
 }
+
+// An update never weakens an archive: one AES member makes the added file
+// and the note AES-256 too; an archive of traditional members alone gets
+// traditional ones, which Info-ZIP unzip still opens.
+TEST_F(UpdateJobTest, AnUpdateKeepsTheArchivesKindOfEncryption)
+{
+    writeFile(src + "new.txt", "added later");
+    writeFile(root + "/aes-src/a.txt", compressible(2000, 1));
+    const QString strong = zips + "strong.zip";
+    ASSERT_EQ(kavo::test::shell("cd '" + root.toStdString() + "/aes-src' && 7z a -tzip -mem=AES256 -p's3cret' '" +
+                                strong.toStdString() + "' a.txt >/dev/null"),
+              0);
+    const QString weak = zips + "weak.zip";
+    makeInfoZip(root + "/weak-src", weak, {{"a.txt", compressible(2000, 1)}}, {"-P", "s3cret"});
+    const QString added = src.mid(1) + "new.txt";
+
+    for (const QString &archive : {strong, weak}) {
+        SCOPED_TRACE(archive.toStdString());
+        m_form.reset();
+        chooseForUpdate(archive);
+        ASSERT_EQ(page(), "Password");
+        ui().txtZipPassword->setText("s3cret");
+        form().btnNextClick();
+        ASSERT_EQ(page(), "AddToZip");
+        form().AppendFilesToAdd({src + "new.txt"});
+        form().AddFilesToList(state().FilesToAdd);
+        toSummary("A note.");
+        update();
+        // With folder names stored, the note's name carries the work folder's path.
+        const QMap<QString, QString> members = storedMembers(archive);
+        ASSERT_EQ(members.size(), 3) << members.keys().join(' ').toStdString();
+        ASSERT_TRUE(members.contains(added));
+        ASSERT_EQ(members.keys().filter("autonote.txt").size(), 1);
+        for (auto it = members.begin(); it != members.end(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            EXPECT_EQ(it.value().section(' ', 4, 4), "1");  // encrypted
+            EXPECT_EQ(it.value().section(' ', 2, 2) == "99", archive == strong);
+        }
+        EXPECT_EQ(kavo::test::shell("7z t -p's3cret' '" + archive.toStdString() + "' >/dev/null"), 0);
+    }
+    EXPECT_EQ(unzipped(weak, added, "s3cret"), "added later");
+}

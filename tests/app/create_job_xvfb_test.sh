@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A whole Create job on the real window, on a virtual display, driven by
 # keys as a user would: "Startup" → Create → two files through the Add Files
-# dialog → a note → a password → the name through Save As → "Final", left
-# with Down and Enter on "Exit Kavo Wizard"; the archive then opens with the
-# password in Info-ZIP unzip.
+# dialog → a note → a password (AES-256, the first run's choice) → the name
+# through Save As → "Final", left with Down and Enter on "Exit Kavo Wizard";
+# the archive then opens with the password in 7-Zip, and not in Info-ZIP
+# unzip, which knows only the traditional kind.
 #
 #   create_job_xvfb_test.sh BUILD_DIR [SHOT_DIR]
 #
@@ -55,13 +56,14 @@ keys alt+n
 xdotool type --delay 20 'Made under Xvfb.'
 shot 04-autonoteadd
 keys alt+n
-# "Options": no folder names; the password tab, the same password twice.
+# "Options": no folder names; the password tab, the same password twice, AES-256.
 keys alt+i
 shot 05-options
 keys alt+p
 xdotool type --delay 20 'Pw-42'
 keys alt+m
 xdotool type --delay 20 'Pw-42'
+keys alt+e
 shot 06-options-password
 keys alt+n
 # "ZipName": Save As, then Zip.
@@ -108,11 +110,18 @@ SESSION
 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/session.sh" "$build" "$work" "$shots" "$(cd "$(dirname "$0")" && pwd)/display_session.sh"
 archive=$work/out/made.zip
 [ -f "$archive" ] || fail "no archive was made; the program said: $(cat "$work/stderr")"
-unzip -tqq -P 'Pw-42' "$archive" >/dev/null || fail "unzip -t with the password refused the archive"
+# AES-256 is the first run's choice: 7-Zip opens it with the password, and
+# Info-ZIP unzip, which knows only the traditional kind, cannot.
+7z t -p'Pw-42' "$archive" >/dev/null || fail "7z t with the password refused the archive"
+! 7z t -p'wrong' "$archive" >/dev/null 2>&1 || fail "7z t took a wrong password"
+! unzip -tqq -P 'Pw-42' "$archive" >/dev/null 2>&1 || fail "unzip -P extracted the archive: it is not AES"
+aes=$(python3 -c 'import sys, zipfile; print(all(i.compress_type == 99 for i in zipfile.ZipFile(sys.argv[1]).infolist()))' "$archive")
+[ "$aes" = True ] || fail "not every member is AES (method 99)"
 listing=$(unzip -Z1 "$archive" | sort | tr '\n' ' ')
 [ "$listing" = "a.txt autonote.txt b.txt " ] || fail "the archive holds: $listing"
-[ "$(unzip -p -P 'Pw-42' "$archive" autonote.txt)" = "$(printf 'Made under Xvfb.\r')" ] || fail "the note reads otherwise"
+[ "$(7z x -so -p'Pw-42' "$archive" autonote.txt 2>/dev/null)" = "$(printf 'Made under Xvfb.\r')" ] ||
+    fail "the note reads otherwise"
 [ -f "$work/out/args.zip" ] || fail "no archive from the files named on the command line"
 unzip -tqq "$work/out/args.zip" >/dev/null || fail "unzip -t refused the archive of the command-line files"
 [ "$(unzip -Z1 "$work/out/args.zip" | grep -c '[ab]\.txt$')" = 2 ] || fail "the command-line files are not both in the archive"
-echo "create_job_xvfb_test: a Create job driven by keys made a ZIP file that unzip opens with its password"
+echo "create_job_xvfb_test: a Create job driven by keys made an AES-256 ZIP file that 7z opens with its password"
