@@ -1,5 +1,6 @@
 // Bringing the window up and down: creation steps, first show, the work
 // folder, the top-most band, the exception and activation hooks, closing.
+#include "app/ProgramVersion.h"
 #include "app/desktop/HelpWindow.h"
 #include "app/wizard/KavoForm.h"
 #include "app/wizard/PathText.h"
@@ -43,6 +44,7 @@ TfrmKavo::TfrmKavo(QWidget *parent)
     initResources();
     CommandLine = QCoreApplication::arguments().mid(1);
     ui->setupUi(this);
+    ui->lblAboutProduct->setText(QStringLiteral("Kavo Wizard™ version %1").arg(ProgramVersion()));
     setObjectName(QStringLiteral("frmKavo"));
     setWindowTitle(Texts::WindowTitle);
     // The pages were laid out for this size: it is the least, and the user
