@@ -51,8 +51,9 @@ TEST(CommandLine, OptionsFilesAndTheEndOfOptions)
         EXPECT_EQ(request.action, c.action);
         EXPECT_EQ(request.exitCode, c.exitCode);
         EXPECT_EQ(request.files, c.files);
-        if (request.action == Action::Run)
+        if (request.action == Action::Run) {
             EXPECT_TRUE(request.out.isEmpty() && request.err.isEmpty());
+        }
     }
 }
 

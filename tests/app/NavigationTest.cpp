@@ -1,5 +1,6 @@
 #include "tests/app/FormFixture.h"
 
+#include "app/ProgramVersion.h"
 #include "app/wizard/Texts.h"
 #include "framework/Application.h"
 #include "framework/Notebook.h"
@@ -153,6 +154,13 @@ TEST_F(FormTest, AboutReturnsToThePageItCameFromWithItsStateIntact)
     go("About");
     form().btnBackClick();
     EXPECT_EQ(page(), "About");
+}
+
+// The version shown is the build's, the one --version prints and the package carries.
+TEST_F(FormTest, AboutShowsTheProgramsVersion)
+{
+    go("About");
+    EXPECT_EQ(ui().lblAboutProduct->text(), QString::fromUtf8("Kavo Wizard™ version ") + ProgramVersion());
 }
 
 TEST_F(FormTest, NextOnTheSpinePages)

@@ -74,8 +74,12 @@ MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/kavo32.1.gz" >/dev/null 
 
 # Lintian: no error, and no warning but these, each kept for its reason.
 kept_warnings=(
+    # CPack's DEB generator adds ldconfig to postinst and postrm for any
+    # library in a folder under /usr/lib. Ours are private, found by their
+    # path, so the calls are needless, and harmless.
+    maintscript-calls-ldconfig
 )
-lintian --no-tag-display-limit --allow-root "$deb" >"$work/lintian.log" 2>&1 || true
+lintian --tag-display-limit 0 --allow-root "$deb" >"$work/lintian.log" 2>&1 || true
 ! grep -q '^E: ' "$work/lintian.log" || fail "lintian reports errors: $(cat "$work/lintian.log")"
 while read -r tag; do
     [[ " ${kept_warnings[*]} " == *" $tag "* ]] || fail "lintian warns of $tag: $(grep "^W: .* $tag" "$work/lintian.log")"
