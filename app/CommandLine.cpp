@@ -8,8 +8,6 @@
 
 namespace {
 
-const QString kProgram = QStringLiteral("kavo32");
-
 CommandLineRequest exitWith(int code, const QString &out, const QString &err)
 {
     CommandLineRequest request;
@@ -29,17 +27,17 @@ QString CommandLineUsage()
     return QStringLiteral(
         "Usage: kavo32 [OPTION]... [ARCHIVE]\n"
         "  or:  kavo32 [OPTION]... [--] FILE...\n"
-        "Kavo Wizard leads you step by step through unzipping, creating and updating ZIP files.\n"
-        "With one ZIP file, it opens it to unzip; with several files, it starts a new ZIP file\n"
-        "with them; with none, it asks what you want to do.\n"
+        "Kavo Wizard leads you step by step through unzipping, creating and updating\n"
+        "ZIP files. Given one ZIP file, it opens it to unzip; given several files, it\n"
+        "starts a new ZIP file with them; given none, it asks what you want to do.\n"
         "\n"
         "  -h, --help     show this help and exit\n"
         "      --version  show the version and exit\n"
         "      --         end the options: every name after it is a file, even one that\n"
         "                 begins with '-'\n"
         "\n"
-        "Exit status: 0 when the wizard ends normally, 1 when it cannot start, 64 for an\n"
-        "unknown option.\n");
+        "Exit status: 0 when the wizard ends normally, 1 when it cannot start,\n"
+        "64 for an unknown option. More in: man kavo32\n");
 }
 
 CommandLineRequest ParseCommandLine(const QStringList &arguments)
@@ -60,8 +58,8 @@ CommandLineRequest ParseCommandLine(const QStringList &arguments)
         if (argument == QLatin1String("--version"))
             return exitWith(0, QStringLiteral("kavo32 (Kavo Wizard) %1\n").arg(ProgramVersion()), QString());
         return exitWith(kUsageExitCode, QString(),
-                        QStringLiteral("%1: unknown option '%2' (to open a file of that name, put -- before it)\n")
-                                .arg(kProgram, argument)
+                        QStringLiteral("kavo32: unknown option '%1' (to open a file of that name, put -- before it)\n")
+                                .arg(argument)
                             + CommandLineUsage());
     }
     return request;
