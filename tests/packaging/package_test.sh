@@ -79,11 +79,13 @@ kept_warnings=(
     # path, so the calls are needless, and harmless.
     maintscript-calls-ldconfig
 )
-lintian --tag-display-limit 0 --allow-root "$deb" >"$work/lintian.log" 2>&1 || true
+status=0
+lintian --tag-display-limit 0 --allow-root --fail-on error "$deb" >"$work/lintian.log" 2>&1 || status=$?
+[ "$status" -le 1 ] || fail "lintian could not check the package ($status): $(cat "$work/lintian.log")"
 ! grep -q '^E: ' "$work/lintian.log" || fail "lintian reports errors: $(cat "$work/lintian.log")"
 while read -r tag; do
-    [[ " ${kept_warnings[*]} " == *" $tag "* ]] || fail "lintian warns of $tag: $(grep "^W: .* $tag" "$work/lintian.log")"
-done < <(sed -n 's/^W: [^ ]* [^ ]*: \([^ ]*\).*/\1/p' "$work/lintian.log" | sort -u)
+    [[ " ${kept_warnings[*]} " == *" $tag "* ]] || fail "lintian warns of $tag: $(grep "^W: .*: $tag" "$work/lintian.log")"
+done < <(sed -n 's/^W: [^:]*: \([^ ]*\).*/\1/p' "$work/lintian.log" | sort -u)
 
 # --- The unpacked program on a virtual display.
 program=$root/usr/bin/kavo32
