@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package as a distribution and a user meet it: made by cpack into
-# a clean folder from the built tree (nothing is rebuilt), it holds exactly
+# a clean folder from the built tree (which is up to date: nothing is
+# rebuilt or re-linked, only installed, stripped and packed), it holds exactly
 # what `cmake --install` lays out under /usr, its fields and metadata pass
 # their validators, and the program unpacked from it starts on a virtual
 # display with the engine from the unpacked tree and unzips an archive named
