@@ -36,7 +36,10 @@ depends=$(field Depends)
 for package in libc6 libqt6widgets6 libglib2.0-0 libdeflate0 libssl3 xdg-utils desktop-file-utils shared-mime-info; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
 done
-[[ $(field Recommends) == *xdg-desktop-portal* ]] || fail "Recommends: $(field Recommends)"
+# Loaded at run time, so no tool finds them: libarchive for PPMd members, the mail portal.
+for package in libarchive13 xdg-desktop-portal; do
+    [[ ", $(field Recommends)," == *", $package,"* ]] || fail "Recommends lacks $package: $(field Recommends)"
+done
 
 # --- Exactly the installed layout: what `cmake --install` stages under /usr.
 DESTDIR=$work/staged cmake --install "$build" --prefix /usr >/dev/null
