@@ -38,6 +38,8 @@ public:
     uint64_t size() const { return m_size; }
     const FileIdentity &identity() const { return m_identity; }
     const std::string &path() const { return m_path; }
+    // For copy_file_range; every other read goes through read().
+    int fd() const { return m_fd.get(); }
 
     // Reads exactly n bytes at offset; false when the file is shorter now
     // than offset + n, or cannot be read.

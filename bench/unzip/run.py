@@ -7,14 +7,15 @@ and bsdtar, on the same archives in one run.
 Corpora (built once under bench/out/unzip/corpus, archives made with zip -6):
   small   20,000 small text files
   large   one file of about 200 MB (a tar stream of shared libraries)
-  random  100 MB of random bytes (stored by zip)
+  random  100 MB of random bytes (zip -6 keeps them in deflate's stored blocks)
+  stored  100 MB of random bytes in a stored member (zip -0)
   tiny    100,000 tiny members (and a 25,000-member cut, to show that
           extracting member by member is linear in the count)
   methods one 100 MB member per compression method (optional: add "methods"
           to BENCH_CORPORA; the tools that cannot read a method are left out);
           PPMd, a text method, compresses 100 MB of mixed text (headers,
           Python sources, documentation), the others the library tar
-BENCH_CORPORA (default "small large random tiny each") picks parts of the run,
+BENCH_CORPORA (default "small large random stored tiny each") picks parts of the run,
 BENCH_METHODS (default all) the methods of the methods part ("ppmd lzma").
 Each extraction goes into a new folder (see FreshFolders for why nothing is
 deleted between runs). Each command runs BENCH_REPS times (default 5), the tools taking turns, on a warm cache; the median
@@ -199,6 +200,10 @@ def make_corpora():
     if not os.path.exists(random_zip):
         sh("cd '%s' && head -c 100000000 /dev/urandom > random.bin && zip -q -6 random.zip random.bin && rm random.bin"
            % CORPUS)
+    stored_zip = os.path.join(CORPUS, "stored.zip")
+    if not os.path.exists(stored_zip):
+        sh("cd '%s' && head -c 100000000 /dev/urandom > stored.bin && zip -q -0 stored.zip stored.bin && rm stored.bin"
+           % CORPUS)
     for count, name in [(100000, "tiny.zip"), (25000, "tiny25k.zip")]:
         path = os.path.join(CORPUS, name)
         if not os.path.exists(path):
@@ -305,11 +310,11 @@ def tools(zip_path):
 
 def main():
     build_tools()
-    only = os.environ.get("BENCH_CORPORA", "small large random tiny each").split()
+    only = os.environ.get("BENCH_CORPORA", "small large random stored tiny each").split()
     if set(only) - {"methods"}:
         make_corpora()
     folders = FreshFolders()
-    corpora = [c for c in ["small", "large", "random", "tiny"] if c in only]
+    corpora = [c for c in ["small", "large", "random", "stored", "tiny"] if c in only]
     if corpora:
         print("kvunzip against unzip 6.0, 7-Zip, bsdtar: median of %d runs, time as a ratio to unzip "
               "(lower is faster), peak RSS in MiB" % REPS)

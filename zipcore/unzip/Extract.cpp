@@ -1,7 +1,6 @@
 #include "zipcore/unzip/Extract.h"
 
 #include "platform/core/PendingFile.h"
-#include "platform/core/Volumes.h"
 #include "zipcore/Format.h"
 #include "zipcore/unzip/Destination.h"
 #include "zipcore/unzip/FileWriters.h"
@@ -15,7 +14,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <thread>
 #include <unordered_set>
 #include <fcntl.h>
@@ -37,8 +35,8 @@ constexpr size_t kMaxQueuedNames = 65536;
 // Writes a member into its temporary file, with CR added before LF when asked.
 class FileSink : public OutputSink {
 public:
-    FileSink(int fd, bool lf2crlf, bool mappable) : m_fd(fd), m_lf2crlf(lf2crlf), m_mappable(mappable && !lf2crlf) {}
-    int mappableFile() const override { return m_mappable ? m_fd : -1; }
+    FileSink(int fd, bool lf2crlf) : m_fd(fd), m_lf2crlf(lf2crlf) {}
+    int plainFile() const override { return m_lf2crlf ? -1 : m_fd; }
     bool write(const uint8_t *data, size_t size) override
     {
         if (!m_lf2crlf)
@@ -70,7 +68,6 @@ private:
     }
     int m_fd;
     bool m_lf2crlf;
-    bool m_mappable;
     uint8_t m_last = 0;
 };
 
@@ -134,7 +131,6 @@ private:
     int32_t decode(size_t index, OutputSink *sink, const std::string &item);
     void fail(int32_t code, size_t index);
     std::string failureText(int32_t code, size_t index) const;
-    bool mappableDestination();
     void settleQueued(const std::string &relative);
     void reportWriterFailures();
     int32_t passwordTest(const std::vector<size_t> &chosen);
@@ -146,7 +142,6 @@ private:
     Totals m_totals;
     int32_t m_result = kOk;
     std::string m_name, m_item; // reused buffers for callback texts
-    std::optional<bool> m_mappable;
     // Batches of many members write their small files on worker threads.
     std::unique_ptr<FileWriters> m_writers;
     std::unordered_set<std::string> m_queued; // files handed to the writers, relative paths
@@ -178,19 +173,6 @@ void Extraction::reportWriterFailures()
         return;
     for (const auto &[index, code] : m_writers->takeFailures())
         fail(code, index);
-}
-
-// Writing through a memory map turns an I/O error into SIGBUS instead of a
-// failed write(): only local disks and memory are trusted with it, never a
-// network share or a medium that can be pulled out. Asked once, when the
-// first large member comes (reading the mount table costs more than a small member).
-bool Extraction::mappableDestination()
-{
-    if (!m_mappable) {
-        const platform::DriveKind kind = platform::GetDriveKind(m_dest.root());
-        m_mappable = kind == platform::DRIVE_FIXED || kind == platform::DRIVE_RAMDISK;
-    }
-    return *m_mappable;
 }
 
 // A method this program cannot read is named, so that it is not taken for damage.
@@ -364,13 +346,12 @@ int32_t Extraction::writeFile(size_t index, const std::vector<std::string_view> 
         m_queued.insert(relative);
         return kOk;
     }
-    // Read and write (a large member is written through a shared map), and
-    // named only when complete: a killed process leaves no partial file.
+    // Named only when complete: a killed process leaves no partial file.
     kavo::platform::PendingFile file;
     if (file.create(fd, final, mode) != 0)
         return kErrWrite;
     const int out = file.fd();
-    FileSink sink(out, lf2crlf, e.uncompressedSize > kWholeMemberLimit && mappableDestination());
+    FileSink sink(out, lf2crlf);
     err = decode(index, &sink, "Extracting " + shown);
     if (err == kOk) {
         if (mode & currentUmask())

@@ -6,8 +6,8 @@
 #include "zipcore/Crc32.h"
 #include "zipcore/Format.h"
 #include "zipcore/PkwareCipher.h"
-#include "zipcore/unzip/MappedInflate.h"
 #include "zipcore/unzip/MethodDecoder.h"
+#include "zipcore/unzip/StoredCopy.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,6 +38,9 @@ public:
     }
 
     uint64_t left() const { return m_left; }
+    // Where the rest starts on the current disk.
+    const ArchiveFile &file() const { return *m_file; }
+    uint64_t offset() const { return m_offset; }
     // Whether the rest lies on the current disk.
     bool onOneDisk() const { return m_offset <= m_end && m_end - m_offset >= m_left; }
 
@@ -316,23 +319,16 @@ int32_t decodeMember(const DecodeRequest &request)
     if (request.sink)
         request.sink->begin(e.uncompressedSize);
     Output out(request.sink, e.uncompressedSize, request.progress);
-    const int mappable = request.sink ? request.sink->mappableFile() : -1;
-    if (e.method == kMethodDeflated && !dec && mappable >= 0 && e.uncompressedSize > kWholeMemberLimit &&
-        dataLength <= kWholeInputLimit && in.onOneDisk()) {
-        // libdeflate reads its whole input from memory: a copy of our own,
-        // as a map of the archive would die with SIGBUS if the file shrank.
-        std::unique_ptr<uint8_t[]> input(new (std::nothrow) uint8_t[static_cast<size_t>(dataLength)]);
-        SpanInput ahead = in; // when it cannot run, the stream below starts from the same place
-        if (input && !ahead.read(input.get(), static_cast<size_t>(dataLength), err))
-            return err;
-        MappedInflateJob job;
-        job.input = input.get();
-        job.inputLength = static_cast<size_t>(dataLength);
-        job.fd = mappable;
-        job.declared = e.uncompressedSize;
+    const int plain = request.sink ? request.sink->plainFile() : -1;
+    if (e.method == kMethodStored && !dec && plain >= 0 && dataLength == e.uncompressedSize && in.onOneDisk()) {
+        StoredCopyJob job;
+        job.from = in.file().fd();
+        job.offset = in.offset();
+        job.length = dataLength;
+        job.to = plain;
         job.progress = request.progress;
         uint32_t crc = 0;
-        if (input && inflateIntoFile(job, err, crc)) {
+        if (copyStored(job, err, crc)) {
             if (err != kOk)
                 return err;
             return crc == e.crc ? kOk : kErrCrc;
@@ -340,8 +336,8 @@ int32_t decodeMember(const DecodeRequest &request)
     }
     if (e.method == kMethodStored && dataLength != e.uncompressedSize) {
         err = kErrBadData;
-    } else if (e.method == kMethodDeflated && e.uncompressedSize <= kWholeMemberLimit &&
-               dataLength <= 2 * kWholeMemberLimit) {
+    } else if (e.method == kMethodDeflated && e.uncompressedSize <= kWholeInflateLimit &&
+               dataLength <= kWholeInflateLimit + kWholeInflateLimit / 8) {
         err = inflateWhole(in, dec.get(), out, e.uncompressedSize);
     } else {
         MemberInput input(in, dec.get());

@@ -5,13 +5,12 @@
 // AES authentication code must match, and the data must lie inside the
 // archive without overlapping the next member.
 //
-// Deflated members up to kWholeMemberLimit bytes are inflated in one go by
-// libdeflate into one buffer. Larger ones go by libdeflate straight into
-// their file through a memory map when the sink is a plain file
-// (MappedInflate.h) and their compressed bytes, which libdeflate needs whole
-// in memory, are at most kWholeInputLimit. Everything else, every other
-// method included, streams through its method decoder (MethodDecoder.h) in
-// small pieces; either way memory stays bounded whatever the member size.
+// Deflated members up to kWholeInflateLimit bytes are inflated in one call by
+// libdeflate into one buffer, the fastest way for them. Larger ones, and
+// every other method, stream through their method decoder (MethodDecoder.h;
+// deflate through ISA-L, StreamInflate.h) in pieces. A stored member bound
+// for a plain file is copied by the kernel (StoredCopy.h). Either way memory
+// holds state and buffers only, whatever the member size.
 //
 // The archive is read with pread, never through a map: another program may
 // shrink it meanwhile, and that must give an error, not SIGBUS.
@@ -23,10 +22,11 @@
 
 namespace kavo::unzip {
 
-inline constexpr uint64_t kWholeMemberLimit = 16u << 20;
-// libdeflate holds a large member's compressed bytes whole in memory while
-// it inflates them; beyond this, zlib streams them.
-inline constexpr uint64_t kWholeInputLimit = 256u << 20;
+// Below this size libdeflate's whole-buffer call beats inflating in pieces
+// (7-15% less CPU for members of 16 KiB to 1 MiB); from 4 MiB on the pieces
+// win (7% less), and the call would need the member's compressed bytes and
+// its result in memory.
+inline constexpr uint64_t kWholeInflateLimit = 2u << 20;
 
 class OutputSink {
 public:
@@ -36,9 +36,9 @@ public:
     // False stops decoding with kErrWrite.
     virtual bool write(const uint8_t *data, size_t size) = 0;
     // A descriptor of the sink's still empty file, open for reading and
-    // writing, when the data may go there unchanged through a memory map
+    // writing, when the data may go there unchanged by the kernel's copy
     // instead of write(); -1 when not.
-    virtual int mappableFile() const { return -1; }
+    virtual int plainFile() const { return -1; }
 };
 
 struct DecodeRequest {

@@ -3,6 +3,7 @@
 #include "zipcore/unzip/Deflate64.h"
 #include "zipcore/unzip/LibraryDecoders.h"
 #include "zipcore/unzip/PpmdDecoder.h"
+#include "zipcore/unzip/StreamInflate.h"
 
 namespace kavo::unzip {
 
@@ -24,7 +25,7 @@ constexpr Method kMethods[] = {
     {5, "Reduce", nullptr},
     {6, "Implode", nullptr},
     {7, "Tokenize", nullptr},
-    {8, "Deflate", decodeDeflate},
+    {8, "Deflate", inflateStream},
     {9, "Deflate64", decodeDeflate64},
     {10, "PKWARE DCL Implode", nullptr},
     {12, "bzip2", decodeBzip2},
