@@ -121,28 +121,6 @@ int32_t decodeStored(PackedInput &in, UnpackedOutput &out, const MemberShape &)
     }
 }
 
-int32_t decodeDeflate(PackedInput &in, UnpackedOutput &out, const MemberShape &)
-{
-    z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
-        return kErrNoMemory;
-    const std::unique_ptr<z_stream, int (*)(z_stream *)> end(&z, inflateEnd);
-    return pump(in, out, [&](const uint8_t *p, size_t n, bool, uint8_t *o, size_t room, size_t &used, size_t &made) {
-        z.next_in = const_cast<Bytef *>(p);
-        z.avail_in = static_cast<uInt>(n);
-        z.next_out = o;
-        z.avail_out = static_cast<uInt>(room);
-        const int rc = inflate(&z, Z_NO_FLUSH);
-        used = n - z.avail_in;
-        made = room - z.avail_out;
-        if (rc == Z_STREAM_END)
-            return Step::End;
-        if (rc == Z_OK || rc == Z_BUF_ERROR)
-            return Step::More;
-        return rc == Z_MEM_ERROR ? Step::NoMemory : Step::Bad;
-    });
-}
-
 // Parallel writers store one member as several streams one after another:
 // the data ends cleanly only where a stream ends, and what follows a stream
 // must be another one.

@@ -1,6 +1,7 @@
 #pragma once
 // Methods read through the system's compression libraries: stored (a copy),
-// deflate (zlib), bzip2 (libbz2), LZMA and xz (liblzma), Zstandard (libzstd).
+// bzip2 (libbz2), LZMA and xz (liblzma), Zstandard (libzstd). Deflate has
+// its own streaming decoder (StreamInflate.h).
 #include "zipcore/unzip/MethodDecoder.h"
 
 namespace kavo::unzip {
@@ -10,7 +11,6 @@ namespace kavo::unzip {
 inline constexpr uint64_t kMaxDictionary = uint64_t(1) << 30;
 
 int32_t decodeStored(PackedInput &in, UnpackedOutput &out, const MemberShape &shape);
-int32_t decodeDeflate(PackedInput &in, UnpackedOutput &out, const MemberShape &shape);
 int32_t decodeBzip2(PackedInput &in, UnpackedOutput &out, const MemberShape &shape);
 int32_t decodeLzma(PackedInput &in, UnpackedOutput &out, const MemberShape &shape);
 int32_t decodeXz(PackedInput &in, UnpackedOutput &out, const MemberShape &shape);
