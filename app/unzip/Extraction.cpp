@@ -6,6 +6,7 @@
 #include "app/wizard/ControlHooks.h"
 #include "app/wizard/KavoForm.h"
 #include "app/wizard/ListTexts.h"
+#include "app/wizard/MessagePump.h"
 #include "app/wizard/PathText.h"
 #include "app/wizard/Texts.h"
 #include "shell/SystemListView.h"  // ahead of the form: the tree view keeps a QPointer to it
@@ -141,8 +142,11 @@ void TfrmKavo::RunExtraction()
     State.ExtractedCount = 0;
     qint64 unpackedTotal = 0;
     qint64 packedTotal = 0;
-    QTreeWidget *view = ui->ListView2;
-    const int total = view->topLevelItemCount();
+    const TRecordListModel &model = ui->ListView2->Rows();
+    const int total = model.Count();
+    // Only the ticked members are visited: a few ticked among a million rows
+    // cost a few engine calls, not a million passes through the loop.
+    const std::vector<int> ticked = model.CheckedRows();
     const QString destination = ui->ComboDest->currentText();
     try {
         TUnzipFile &unzip = *UnzipFile1;
@@ -160,19 +164,23 @@ void TfrmKavo::RunExtraction()
             unzip.Options.Include(TUnzipFlag::OverWriteFlag);
         }
         unzip.Options.Include(TUnzipFlag::RecurseFlag);
-        for (int i = 0; i < total; ++i) {
-            Application().ProcessMessages();
-            const int percent = static_cast<int>((qint64(i) + 1) * 100 / total);
-            ui->PBar1->setValue(percent);
-            ui->lblpercentTot->setText(QString::number(percent) + '%');
+        TMessagePump pump;
+        int shownPercent = -1;
+        for (size_t i = 0; i < ticked.size(); ++i) {
+            pump.Poll();
+            const int percent = static_cast<int>((qint64(i) + 1) * 100 / qint64(ticked.size()));
+            if (percent != shownPercent) {
+                shownPercent = percent;
+                ui->PBar1->setValue(percent);
+                ui->lblpercentTot->setText(QString::number(percent) + '%');
+            }
             if (State.RunAborted || State.CancelPressed)
                 break;
-            QTreeWidgetItem *row = view->topLevelItem(i);
-            if (row->checkState(0) != Qt::Checked)
-                continue;
-            unzip.IndexofItem = row->data(0, Qt::UserRole).toInt();
+            const int row = ticked[i];
+            const TListRecord &record = model.Record(row);
+            unzip.IndexofItem = static_cast<int32_t>(record.Tag);
             if (!unzip.Execute(TUnzipFile::uaItemByIndex)) {
-                ExtractionFailures.append(row->text(6) + row->text(0));
+                ExtractionFailures.append(model.Path(row));
                 continue;
             }
             m_memberKept = false;
@@ -181,13 +189,16 @@ void TfrmKavo::RunExtraction()
             // Only members really written count: kept, failed and cancelled ones do not.
             if (!extracted || m_memberKept) {
                 if (!extracted && unzip.ErrorCode != kErrCancelled)
-                    ExtractionFailures.append(m_memberProblem.isEmpty() ? row->text(6) + row->text(0)
-                                                                        : m_memberProblem);
+                    ExtractionFailures.append(m_memberProblem.isEmpty() ? model.Path(row) : m_memberProblem);
                 continue;
             }
             ++State.ExtractedCount;
             unpackedTotal += static_cast<qint64>(unzip.ItemInfo()->uncompressedSizeFull());
             packedTotal += static_cast<qint64>(unzip.ItemInfo()->compressedSizeFull());
+        }
+        if (ticked.empty() && total > 0) {
+            ui->PBar1->setValue(100);
+            ui->lblpercentTot->setText(QStringLiteral("100%"));
         }
         ui->lblExtractTo->setText(Texts::FilesExtractedTo.arg(State.ExtractedCount).arg(total));
         ui->lblExtractToFolder->SetFileName(destination);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "app/wizard/MessagePump.h"
 #include "app/wizard/Pages.h"
@@ -31,8 +32,7 @@ class TTreeNode;
 class QMenu;
 class QAction;
 class QPlainTextEdit;
-class QTreeWidget;
-class QTreeWidgetItem;
+class TRecordListView;
 namespace Ui { class KavoForm; }
 
 // The wizard window: one notebook of pages with Back, Next, Cancel and About
@@ -157,7 +157,7 @@ public:
     void Properties1Click();
     void TwoWaySplitter1BarPosition();
 
-    void ListZipContents(int count, QTreeWidget *view);
+    void ListZipContents(int count, TRecordListView *view);
     void ListView2Click(const QPoint &position);
     void ListView2KeyUp(int key);
     void ListView2DblClick();
@@ -168,13 +168,12 @@ public:
     void PopZipContentsSelectAllClick();
     void PopZipContentsDeSelectAllClick();
     void PopupZipContentsPopup();
-    void OpenZipMember(QTreeWidget *view);
+    void OpenZipMember(TRecordListView *view);
     static bool HasOpenCommand(const QString &fileName);
 
-    // The one row comparison of every report list, driven by the sort state.
-    int ListView2Compare(QTreeWidgetItem *item1, QTreeWidgetItem *item2) const;
-    void SortList(QTreeWidget *view);
-    void SortByColumn(QTreeWidget *view, int column);
+    // Every report list sorts by the one sort state.
+    void SortList(TRecordListView *view);
+    void SortByColumn(TRecordListView *view, int column);
 
     void VerifyPassword();
     void txtZipPasswordChange();
@@ -197,13 +196,13 @@ public:
     void btnAddFilesClick();
     void RemoveSelected1Click();
     void ListView3KeyUp(int key);
-    void DropNewFileRow(QTreeWidgetItem *row);
+    void DropNewFileRows(const std::vector<int> &rows);
     void WriteArchiveNote();
 
     // The Update job (UpdateJob.cpp): the members in ListView3 beside the
     // files to add, and the run.
     bool CheckArchiveUpdatable();
-    void MarkForRemoval(int index);
+    void MarkForRemoval(int row);
     void ListView3Click();
     void ListView3DblClick();
     void Open4Click();

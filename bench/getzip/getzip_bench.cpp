@@ -46,11 +46,11 @@ double unzipList(const std::string &archive)
     return seconds;
 }
 
-void selectRow(QTreeWidget *list, const QString &caption)
+void selectRow(TRecordListView *list, const QString &caption)
 {
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        if (list->topLevelItem(i)->text(0) == caption) {
-            list->setCurrentItem(list->topLevelItem(i));
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        if (list->Rows().Record(row).Name == caption) {
+            list->SetCurrentRow(row);
             return;
         }
     }

@@ -287,10 +287,10 @@ TEST_F(UnzipJobTest, BackFromContentsReselectsTheArchiveRow)
     ASSERT_EQ(page(), "ZipContents");
     form().btnBackClick();
     EXPECT_EQ(page(), "GetZip");
-    QTreeWidgetItem *row = ui().ListView1->currentItem();
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->text(0), "a.zip");
-    EXPECT_TRUE(row->isSelected());
+    const int row = ui().ListView1->CurrentRow();
+    ASSERT_NE(row, -1);
+    EXPECT_EQ(kavo::test::CellText(ui().ListView1, row, 0), "a.zip");
+    EXPECT_TRUE(ui().ListView1->IsRowSelected(row));
     EXPECT_TRUE(ui().btnNext->isEnabled());
 }
 
@@ -329,14 +329,15 @@ TEST_F(UnzipJobTest, ListComparisonOrdersEveryKindOfCell)
         {1, {"b", "a", "c"}, {"a", "b", "c"}},
     };
     form();
-    QTreeWidget *list = ui().ListView2;
+    TRecordListView *list = ui().ListView2;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.column);
         list->clear();
         for (const QString &cell : row.cells) {
-            auto *item = new QTreeWidgetItem(list);
-            item->setText(0, cell);
-            item->setText(row.column, cell);
+            QStringList cells(7);
+            cells[0] = cell;
+            cells[row.column] = cell;
+            kavo::test::AddTextRow(list, cells);
         }
         form().SortColumn = -1;
         form().ListView2ColumnClick(row.column);
@@ -353,28 +354,28 @@ TEST_F(UnzipJobTest, ChecksToggleByMouseOnTheBoxAndBySpace)
 {
     chooseArchive(makeZip("marks.zip", {{"a.txt", "a"}, {"b.txt", "b"}}));
     ASSERT_EQ(page(), "ZipContents");
-    QTreeWidget *list = ui().ListView2;
-    QTreeWidgetItem *first = list->topLevelItem(0);
-    const QRect rect = list->visualItemRect(first);
+    TRecordListView *list = ui().ListView2;
+    const int first = 0;
+    const QRect rect = list->RowRect(first);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 8, rect.center().y()));
-    EXPECT_EQ(first->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(kavo::test::CheckState(list, first), Qt::Unchecked);
     EXPECT_TRUE(form().PopZipContentsSelectAll->isEnabled());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 8, rect.center().y()));
-    EXPECT_EQ(first->checkState(0), Qt::Checked);
+    EXPECT_EQ(kavo::test::CheckState(list, first), Qt::Checked);
     // Further right a click only selects.
-    QTreeWidgetItem *second = list->topLevelItem(1);
-    const QRect rect2 = list->visualItemRect(second);
+    const int second = 1;
+    const QRect rect2 = list->RowRect(second);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect2.left() + 90, rect2.center().y()));
-    EXPECT_EQ(list->currentItem(), second);
-    EXPECT_EQ(second->checkState(0), Qt::Checked);
+    EXPECT_EQ(list->CurrentRow(), second);
+    EXPECT_EQ(kavo::test::CheckState(list, second), Qt::Checked);
     FocusOn(list);
     PressKey(Qt::Key_Space);
-    EXPECT_EQ(second->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(kavo::test::CheckState(list, second), Qt::Unchecked);
 
     form().PopZipContentsDeSelectAllClick();
-    EXPECT_EQ(first->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(kavo::test::CheckState(list, first), Qt::Unchecked);
     form().PopZipContentsSelectAllClick();
-    EXPECT_EQ(second->checkState(0), Qt::Checked);
+    EXPECT_EQ(kavo::test::CheckState(list, second), Qt::Checked);
     EXPECT_FALSE(form().PopZipContentsSelectAll->isEnabled());
 }
 
@@ -457,13 +458,13 @@ TEST_F(UnzipJobTest, PopupOffersOpenOnlyWhereTheDesktopHasAnApplication)
                 {"paper.pdf", "&Open With..."},
                 {"blob.zzqxv", "&Open With..."},
                 {"no-extension", "&Open With..."}};
-    QTreeWidget *list = ui().ListView2;
+    TRecordListView *list = ui().ListView2;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.caption);
-        const QList<QTreeWidgetItem *> found = list->findItems(row.caption, Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1);
-        list->setCurrentItem(found[0]);
-        emit list->customContextMenuRequested(list->visualItemRect(found[0]).center());
+        const std::vector<int> found = kavo::test::RowsOf(list, row.caption);
+        ASSERT_EQ(found.size(), 1u);
+        list->SetCurrentRow(found[0]);
+        emit list->customContextMenuRequested(list->RowRect(found[0]).center());
         EXPECT_EQ(form().Open1->text(), row.menu);
     }
 }
