@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -421,6 +422,59 @@ TEST_F(UnzipJobTest, WindowStaysLiveWhileTheContentsAreReadAndNextWaits)
     EXPECT_EQ(page(), "ZipContents");
     EXPECT_EQ(ui().ListView2->topLevelItemCount(), kMembers);
     EXPECT_FALSE(form().Busy);
+}
+
+// The members ticked in a large list are the ones extracted, no more and no
+// fewer, after the list was sorted under the marks; two members of one name
+// in different folders are told apart by their records.
+TEST_F(UnzipJobTest, TickedMembersOfALargeArchiveAreExactlyThoseExtracted)
+{
+    constexpr int kLarge = 100000;
+    const QString archive = zips + "ticked.zip";
+    QProcess python;
+    python.start("python3", {"-c",
+                             "import sys, zipfile\n"
+                             "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                             "    for i in range(int(sys.argv[2])):\n"
+                             "        z.writestr('d%03d/m%06d.txt' % (i // 1000, i), 'member %d\\n' % i * (i % 5 + 1))\n"
+                             "    z.writestr('twin/a/same.txt', 'A')\n"
+                             "    z.writestr('twin/b/same.txt', 'B')\n",
+                             archive, QString::number(kLarge)});
+    ASSERT_TRUE(python.waitForFinished(120000) && python.exitCode() == 0);
+    chooseArchive(archive);
+    ASSERT_EQ(page(), "ZipContents");
+    TRecordListView *list = ui().ListView2;
+    ASSERT_EQ(list->topLevelItemCount(), kLarge + 2);
+
+    form().PopZipContentsDeSelectAllClick();
+    form().ListView2ColumnClick(3);  // by size: the ticks land all over the archive
+    QSet<QString> expected;
+    auto tick = [&](int row) {
+        kavo::test::SetChecked(list, row, true);
+        expected.insert(kavo::test::CellText(list, row, 6) + kavo::test::CellText(list, row, 0));
+    };
+    for (int row = 0; row < list->topLevelItemCount(); row += 997)
+        tick(row);
+    tick(list->topLevelItemCount() - 1);
+    for (int row : kavo::test::RowsOf(list, "same.txt"))
+        if (kavo::test::CellText(list, row, 6) == "twin/b/")
+            tick(row);
+    ASSERT_EQ(expected.size(), 103);
+    form().ListView2ColumnClick(0);  // sorted again: the marks stay with their members
+    QSet<QString> ticked;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        if (kavo::test::CheckState(list, row) == Qt::Checked)
+            ticked.insert(kavo::test::CellText(list, row, 6) + kavo::test::CellText(list, row, 0));
+    EXPECT_EQ(ticked, expected);
+
+    extractTo(dest);
+    QSet<QString> written;
+    for (QDirIterator it(dest, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        written.insert(QDir(dest).relativeFilePath(it.next()));
+    EXPECT_EQ(written, expected);
+    QFile twin(dest + "/twin/b/same.txt");
+    ASSERT_TRUE(twin.open(QIODevice::ReadOnly));
+    EXPECT_EQ(twin.readAll(), "B");
 }
 
 // Closing the window while an archive named on the command line is listed
