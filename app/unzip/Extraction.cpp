@@ -164,25 +164,25 @@ void TfrmKavo::RunExtraction()
             unzip.Options.Include(TUnzipFlag::OverWriteFlag);
         }
         unzip.Options.Include(TUnzipFlag::RecurseFlag);
+        // The bar is drawn at once when its value changes: it moves only when
+        // events are let through, not for every member.
+        auto showPercent = [this](qint64 done, qint64 all) {
+            const int percent = all > 0 ? static_cast<int>(done * 100 / all) : 100;
+            ui->PBar1->setValue(percent);
+            ui->lblpercentTot->setText(QString::number(percent) + '%');
+        };
         TMessagePump pump;
-        int shownPercent = -1;
         for (size_t i = 0; i < ticked.size(); ++i) {
-            pump.Poll();
-            const int percent = static_cast<int>((qint64(i) + 1) * 100 / qint64(ticked.size()));
-            if (percent != shownPercent) {
-                shownPercent = percent;
-                ui->PBar1->setValue(percent);
-                ui->lblpercentTot->setText(QString::number(percent) + '%');
+            if (pump.Due()) {
+                showPercent(qint64(i) + 1, qint64(ticked.size()));
+                pump.Poll();
             }
             if (State.RunAborted || State.CancelPressed)
                 break;
             const int row = ticked[i];
             const TListRecord &record = model.Record(row);
+            // The member by its index, which also fills its record for the totals.
             unzip.IndexofItem = static_cast<int32_t>(record.Tag);
-            if (!unzip.Execute(TUnzipFile::uaItemByIndex)) {
-                ExtractionFailures.append(model.Path(row));
-                continue;
-            }
             m_memberKept = false;
             m_memberProblem.clear();
             const bool extracted = unzip.Execute(TUnzipFile::uaExtract);
@@ -196,10 +196,8 @@ void TfrmKavo::RunExtraction()
             unpackedTotal += static_cast<qint64>(unzip.ItemInfo()->uncompressedSizeFull());
             packedTotal += static_cast<qint64>(unzip.ItemInfo()->compressedSizeFull());
         }
-        if (ticked.empty() && total > 0) {
-            ui->PBar1->setValue(100);
-            ui->lblpercentTot->setText(QStringLiteral("100%"));
-        }
+        if (!State.RunAborted && !State.CancelPressed && total > 0)
+            showPercent(1, 1);
         ui->lblExtractTo->setText(Texts::FilesExtractedTo.arg(State.ExtractedCount).arg(total));
         ui->lblExtractToFolder->SetFileName(destination);
         ui->lblSpaceUsed->setText(Texts::SpaceUsedPacked);
@@ -313,6 +311,9 @@ void TfrmKavo::UnzipFile1MessageCallback(uint16_t MsgID, uint16_t, int32_t p1, i
 
 void TfrmKavo::UnzipFile1MinorCallback(const char *item, int32_t percent, bool &doCancel)
 {
+    doCancel = State.CancelPressed;
+    if (!m_extractionPump.Due())
+        return;
     ui->lblpercentCur->setText(QString::number(percent) + '%');
     ui->lblpercentCur->repaint();
     ui->PBar2->setValue(percent);
@@ -320,16 +321,18 @@ void TfrmKavo::UnzipFile1MinorCallback(const char *item, int32_t percent, bool &
     const int blank = text.indexOf(' ');
     ui->lblProgTo->SetFileName(blank < 0 ? text : text.mid(blank + 1));
     ui->lblProgTo->repaint();
-    Application().ProcessMessages();
+    m_extractionPump.Poll();
     doCancel = State.CancelPressed;
 }
 
 void TfrmKavo::UnzipFile1MajorCallback(const char *, int32_t percent, bool &doCancel)
 {
-    const int shown = percent > 97 ? 98 : percent;
-    ui->PBar1->setValue(shown);
-    ui->lblpercentTot->setText(QString::number(shown) + '%');
-    Application().ProcessMessages();
+    if (m_extractionPump.Due()) {
+        const int shown = percent > 97 ? 98 : percent;
+        ui->PBar1->setValue(shown);
+        ui->lblpercentTot->setText(QString::number(shown) + '%');
+        m_extractionPump.Poll();
+    }
     doCancel = State.CancelPressed;
     if (doCancel)
         State.RunAborted = true;

@@ -374,6 +374,9 @@ private:
     bool m_closePending = false;
     // The member being extracted: kept by the user's answer, or the engine's words for its failure.
     bool m_memberKept = false;
+    // The extraction's page is drawn every few milliseconds, not for every
+    // member: small members would otherwise cost a repaint each.
+    TMessagePump m_extractionPump;
     // How often the compression run's page is brought up to date.
     TMessagePump m_progressPump;
     int m_majorShown = 0;
