@@ -38,7 +38,13 @@ using namespace Kavo;
 namespace {
 
 // A path as the list keeps it: absolute, clean, no trailing '/'.
-QString listedPath(const QString &path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+QString listedPath(const QString &path)
+{
+    return QDir::cleanPath(path.startsWith('/') ? path : QFileInfo(path).absoluteFilePath());
+}
+
+// Paths sorted at a time between events.
+constexpr qsizetype kSortStretch = 16384;
 
 } // namespace
 
@@ -58,13 +64,32 @@ void TfrmKavo::ClearFilesToAdd() { State.FilesToAdd.clear(); }
 
 void TfrmKavo::AppendFilesToAdd(const QStringList &paths)
 {
+    // Events are let through while many paths are taken: no other step may start.
+    BusyScope busy(*this);
     // All at once, then sorted: thousands of picked files cost no more
     // than sorting them.
     QStringList &list = State.FilesToAdd;
-    for (const QString &given : paths)
+    list.reserve(list.size() + paths.size());
+    TMessagePump pump;
+    for (const QString &given : paths) {
+        pump.Poll();
         if (!given.isEmpty())
             list.append(listedPath(given));
-    std::sort(list.begin(), list.end());
+    }
+    // Sorted in stretches, then merged, with events let through between
+    // them: one sort of a few hundred thousand paths would hold the window.
+    const qsizetype count = list.size();
+    for (qsizetype from = 0; from < count; from += kSortStretch) {
+        std::sort(list.begin() + from, list.begin() + std::min(count, from + kSortStretch));
+        pump.Poll();
+    }
+    for (qsizetype width = kSortStretch; width < count; width *= 2) {
+        for (qsizetype from = 0; from + width < count; from += 2 * width) {
+            std::inplace_merge(list.begin() + from, list.begin() + from + width,
+                               list.begin() + std::min(count, from + 2 * width));
+            pump.Poll();
+        }
+    }
     list.erase(std::unique(list.begin(), list.end()), list.end());
 }
 

@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 using namespace Kavo;
@@ -66,6 +68,10 @@ void TfrmKavo::ListZipContents(int count, TRecordListView *view)
         view->clear();
         rows.reserve(static_cast<size_t>(std::max(count, 0)));
         TListTypes types(State, model);
+        const std::string noteName = Texts::NoteFileName.toStdString();
+        std::string lastFolderBytes;
+        quint32 lastFolder = 0;
+        bool haveFolder = false;
         TMessagePump pump;
         for (int i = 0; i < count; ++i) {
             if (pump.Due()) {
@@ -77,17 +83,27 @@ void TfrmKavo::ListZipContents(int count, TRecordListView *view)
             const TUnzipItemInfo &info = *UnzipFile1->ItemInfo();
             if (info.attributes == kavo::engine::kAttrFolderMember)
                 continue;
-            const QString name = QString::fromUtf8(info.fileName, qstrnlen(info.fileName, sizeof info.fileName));
-            if (name.contains(Texts::NoteFileName)) {
+            // The name's bytes are split before any text is made: only the
+            // caption is made for each member, and a folder once per folder.
+            const std::string_view name(info.fileName, qstrnlen(info.fileName, sizeof info.fileName));
+            if (name.find(noteName) != std::string_view::npos) {
                 noteFound = true;
                 continue;
             }
-            if (name.contains(QLatin1String("/~kavo~/")))
+            if (name.find("/~kavo~/") != std::string_view::npos)
                 continue;  // a leftover of the work folder
-            const int slash = name.lastIndexOf('/');
+            const size_t slash = name.rfind('/');
+            const size_t captionFrom = slash == std::string_view::npos ? 0 : slash + 1;
+            const std::string_view folderBytes = name.substr(0, captionFrom);
+            if (!haveFolder || folderBytes != lastFolderBytes) {
+                lastFolderBytes.assign(folderBytes);
+                lastFolder = model.FolderIndex(
+                    QString::fromUtf8(folderBytes.data(), static_cast<qsizetype>(folderBytes.size())));
+                haveFolder = true;
+            }
             TListRecord row;
-            row.Name = name.mid(slash + 1);
-            row.Folder = model.FolderIndex(QStringView(name).left(slash + 1));
+            row.Name = QString::fromUtf8(name.data() + captionFrom, static_cast<qsizetype>(name.size() - captionFrom));
+            row.Folder = lastFolder;
             row.Type = types.OfFile(row.Name);
             row.Size = info.uncompressedSizeFull();
             row.Packed = info.compressedSizeFull();
@@ -101,9 +117,12 @@ void TfrmKavo::ListZipContents(int count, TRecordListView *view)
                 row.Time = model.OddTimeIndex(QString::fromLatin1(info.dateTime, timeSize));
                 row.Flags |= kRowNoTime;
             }
-            inFolders = inFolders || slash >= 0;
+            inFolders = inFolders || captionFrom > 0;
             rows.push_back(std::move(row));
         }
+        // The rows join, and the window catches up before the columns are fitted.
+        model.Append(std::move(rows));
+        pump.Poll();
     }
     // The Update job edits the archive's note; it is read once the member
     // walk is over, which a read of one member in its middle would disturb.

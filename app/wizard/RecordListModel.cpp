@@ -73,6 +73,9 @@ const QStringList &headers(TListLayout layout)
     return files;
 }
 
+// Lists cleared of more rows than this are freed on a worker.
+constexpr size_t kReleasedAside = 50000;
+
 // More runs of rows to remove than this and the list is rebuilt in one pass.
 constexpr size_t kRemovalRuns = 64;
 
@@ -83,6 +86,24 @@ constexpr int kRightAligned = int(Qt::AlignRight | Qt::AlignVCenter);
 TRecordListModel::TRecordListModel(TListLayout layout, QObject *parent)
     : QAbstractTableModel(parent), m_layout(layout), m_sizeLocale(SizeLocale()), m_timeFormat(ListDateTimeFormat())
 {
+}
+
+TRecordListModel::~TRecordListModel()
+{
+    if (m_release.joinable())
+        m_release.join();
+}
+
+void TRecordListModel::releaseAside(std::vector<TListRecord> &&rows)
+{
+    if (m_release.joinable())
+        m_release.join();
+    if (rows.size() < kReleasedAside) {
+        rows.clear();
+        return;
+    }
+    // Each record's texts are its own; the worker is their last owner.
+    m_release = std::thread([old = std::move(rows)]() mutable { std::vector<TListRecord>().swap(old); });
 }
 
 quint32 TRecordListModel::FolderIndex(QStringView folder)
@@ -145,12 +166,14 @@ void TRecordListModel::Clear()
 {
     beginResetModel();
     // Swapped out, so that a list of a million rows gives its memory back.
-    std::vector<TListRecord>().swap(m_rows);
+    std::vector<TListRecord> old;
+    old.swap(m_rows);
     m_folders.clear();
     m_folderIndex.clear();
     m_oddTimes.clear();
     m_textRows.clear();
     endResetModel();
+    releaseAside(std::move(old));
 }
 
 void TRecordListModel::Remove(std::vector<int> rows)

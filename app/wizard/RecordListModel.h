@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QStringList>
 #include <optional>
+#include <thread>
 #include <vector>
 
 // Which list the model serves: its columns, alignments and check boxes.
@@ -22,6 +23,7 @@ enum class TListLayout {
 class TRecordListModel : public QAbstractTableModel {
 public:
     explicit TRecordListModel(TListLayout layout, QObject *parent = nullptr);
+    ~TRecordListModel() override;
 
     TListLayout Layout() const { return m_layout; }
     int Count() const { return static_cast<int>(m_rows.size()); }
@@ -71,8 +73,13 @@ private:
     std::vector<int> sortedOrder(int column, int kind, bool descending) const;
     void reorder(const std::vector<int> &order);
 
+    void releaseAside(std::vector<TListRecord> &&rows);
+
     TListLayout m_layout;
     std::vector<TListRecord> m_rows;
+    // Frees the rows of a list cleared: a million texts take the window's
+    // thread longer than it may stay still.
+    std::thread m_release;
     QStringList m_folders;
     QHash<QString, quint32> m_folderIndex;
     struct Type {

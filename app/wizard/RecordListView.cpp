@@ -136,10 +136,20 @@ void TRecordListView::FitColumns()
     }
     QStyleOptionViewItem option;
     initViewItemOption(&option);
+    const QFontMetrics metrics(option.font);
     for (int column = 0; column < m_rows->columnCount(); ++column) {
         int width = horizontalHeader()->sectionSizeHint(column);
-        for (int row : sample)
-            width = std::max(width, itemDelegate()->sizeHint(option, m_rows->index(row, column)).width());
+        if (!sample.empty()) {
+            // The cell's margins, box and icon, measured once on the first
+            // row; then only the texts of the sample are measured.
+            const QModelIndex first = m_rows->index(sample.front(), column);
+            const int padding = itemDelegate()->sizeHint(option, first).width() -
+                                metrics.horizontalAdvance(m_rows->CellText(sample.front(), column));
+            int widest = 0;
+            for (int row : sample)
+                widest = std::max(widest, metrics.horizontalAdvance(m_rows->CellText(row, column)));
+            width = std::max(width, padding + widest);
+        }
         setColumnWidth(column, width);
     }
 }

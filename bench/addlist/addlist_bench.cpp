@@ -1,7 +1,8 @@
 // Times the Create job's "AddToZip" list taking every file of a large folder,
 // as picked in the Add Files dialog, until the list is filled and painted,
-// against `find` listing the same folder, and how long the window goes
-// without handling its events meanwhile.
+// against `find` listing the same folder (names only, and with the sizes and
+// times the list shows), and how long the window goes without handling its
+// events meanwhile.
 //
 //   addlist_bench FOLDER FILES [REPS]
 
@@ -31,9 +32,13 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-double findList(const std::string &folder)
+// `find FOLDER`, or with the size and time of every file when `withStat`:
+// the list shows those, and `find` reads them with a stat per file too.
+double findList(const std::string &folder, bool withStat)
 {
-    const char *argv[] = {"find", folder.c_str(), nullptr};
+    const char *plain[] = {"find", folder.c_str(), nullptr};
+    const char *stat[] = {"find", folder.c_str(), "-printf", "%s %T@ %p\n", nullptr};
+    const char **argv = withStat ? stat : plain;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -62,7 +67,7 @@ int main(int argc, char **argv)
     const int files = std::atoi(argv[2]);
     const int reps = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
 
-    std::vector<double> ours, peer, gaps, ratios;
+    std::vector<double> ours, peer, peerStat, gaps, ratios, statRatios;
     {
         TfrmKavo form;
         form.show();
@@ -77,8 +82,10 @@ int main(int argc, char **argv)
             form.btnNextClick();  // "AddToZip", empty
             // Every other pair `find` goes first.
             const bool peerFirst = i % 2 == 1;
-            if (peerFirst)
-                peer.push_back(findList(folder.toStdString()));
+            if (peerFirst) {
+                peer.push_back(findList(folder.toStdString(), false));
+                peerStat.push_back(findList(folder.toStdString(), true));
+            }
             double gap = 0;
             ours.push_back(TimeWithLongestGap(
                 [&] {
@@ -88,9 +95,12 @@ int main(int argc, char **argv)
                 },
                 &gap));
             gaps.push_back(gap);
-            if (!peerFirst)
-                peer.push_back(findList(folder.toStdString()));
+            if (!peerFirst) {
+                peer.push_back(findList(folder.toStdString(), false));
+                peerStat.push_back(findList(folder.toStdString(), true));
+            }
             ratios.push_back(ours.back() / peer.back());
+            statRatios.push_back(ours.back() / peerStat.back());
             if (form.ActivePage() != "AddToZip" || ui.ListView3->topLevelItemCount() != files) {
                 std::fprintf(stderr, "addlist_bench: page %s with %d rows, expected AddToZip with %d\n",
                              qPrintable(form.ActivePage()), ui.ListView3->topLevelItemCount(), files);
@@ -100,9 +110,12 @@ int main(int argc, char **argv)
     }
     FinalizeSystemTreeViewUnit();
 
-    std::printf("%-46s %10s %10s %8s %14s\n", "case", "ours s", "find s", "ratio", "longest gap ms");
-    std::printf("%-46s %10.3f %10.3f %8.2f %14.1f\n",
-                qPrintable(QStringLiteral("%L1 picked files listed on AddToZip").arg(files)), median(ours),
+    std::printf("%-60s %10s %10s %8s %14s\n", "case", "ours s", "find s", "ratio", "longest gap ms");
+    std::printf("%-60s %10.3f %10.3f %8.2f %14.1f\n",
+                qPrintable(QStringLiteral("%L1 picked files listed on AddToZip (find)").arg(files)), median(ours),
                 median(peer), median(ratios), *std::max_element(gaps.begin(), gaps.end()));
+    std::printf("%-60s %10.3f %10.3f %8.2f\n",
+                qPrintable(QStringLiteral("%L1 picked files listed on AddToZip (find -printf %%s %%T@)").arg(files)),
+                median(ours), median(peerStat), median(statRatios));
     return 0;
 }
