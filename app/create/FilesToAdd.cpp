@@ -31,6 +31,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 using namespace Kavo;
@@ -115,6 +116,7 @@ void TfrmKavo::AddFilesToList(const QStringList &list)
     rows.reserve(static_cast<size_t>(list.size()));
     TListTypes types(State, model);
     TLocalClock localTime;
+    kavo::platform::TFileStamps stamps;
     TMessagePump pump;
     for (int index = 0; index < list.size(); ++index) {
         if (pump.Due()) {
@@ -122,7 +124,9 @@ void TfrmKavo::AddFilesToList(const QStringList &list)
             pump.Poll();
         }
         const QString &path = list[index];
-        const kavo::platform::FileStamp stamp = kavo::platform::ReadFileStamp(QFile::encodeName(path).toStdString());
+        const QByteArray local = QFile::encodeName(path);
+        const kavo::platform::FileStamp stamp =
+            stamps.Read(std::string_view(local.constData(), static_cast<size_t>(local.size())));
         // Gone since it was added: it is left out here, and the run will not miss it.
         if (!stamp.exists)
             continue;

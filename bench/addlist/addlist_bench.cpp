@@ -115,7 +115,7 @@ int main(int argc, char **argv)
                 qPrintable(QStringLiteral("%L1 picked files listed on AddToZip (find)").arg(files)), median(ours),
                 median(peer), median(ratios), *std::max_element(gaps.begin(), gaps.end()));
     std::printf("%-60s %10.3f %10.3f %8.2f\n",
-                qPrintable(QStringLiteral("%L1 picked files listed on AddToZip (find -printf %%s %%T@)").arg(files)),
+                qPrintable(QStringLiteral("%L1 picked files listed on AddToZip (find -printf %s %T@)").arg(files)),
                 median(ours), median(peerStat), median(statRatios));
     return 0;
 }

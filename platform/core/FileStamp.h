@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kavo::platform {
 
@@ -16,5 +17,22 @@ struct FileStamp {
 };
 
 FileStamp ReadFileStamp(const std::string &path);
+
+// Stamps of many paths, most of them in the same folders: the folder of the
+// last path stays open and its files are looked up in it by name, rather
+// than each path being walked from the root again.
+class TFileStamps {
+public:
+    TFileStamps() = default;
+    ~TFileStamps();
+    TFileStamps(const TFileStamps &) = delete;
+    TFileStamps &operator=(const TFileStamps &) = delete;
+
+    FileStamp Read(std::string_view path);
+
+private:
+    std::string m_folder;
+    int m_folderFd = -1;
+};
 
 } // namespace kavo::platform
