@@ -140,15 +140,18 @@ void TRecordListView::FitColumns()
     for (int column = 0; column < m_rows->columnCount(); ++column) {
         int width = horizontalHeader()->sectionSizeHint(column);
         if (!sample.empty()) {
-            // The cell's margins, box and icon, measured once on the first
-            // row; then only the texts of the sample are measured.
-            const QModelIndex first = m_rows->index(sample.front(), column);
-            const int padding = itemDelegate()->sizeHint(option, first).width() -
-                                metrics.horizontalAdvance(m_rows->CellText(sample.front(), column));
-            int widest = 0;
-            for (int row : sample)
-                widest = std::max(widest, metrics.horizontalAdvance(m_rows->CellText(row, column)));
-            width = std::max(width, padding + widest);
+            // The texts of the sample are measured; the cell of the widest
+            // one, with its margins, box and icon, is sized as it is painted.
+            int widestRow = sample.front();
+            int widest = -1;
+            for (int row : sample) {
+                const int advance = metrics.horizontalAdvance(m_rows->CellText(row, column));
+                if (advance > widest) {
+                    widest = advance;
+                    widestRow = row;
+                }
+            }
+            width = std::max(width, itemDelegate()->sizeHint(option, m_rows->index(widestRow, column)).width());
         }
         setColumnWidth(column, width);
     }
