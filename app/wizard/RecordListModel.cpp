@@ -439,13 +439,27 @@ void TRecordListModel::reorder(const std::vector<int> &order)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> newRowOf(order.size());
-    std::vector<TListRecord> sorted;
-    sorted.reserve(m_rows.size());
-    for (size_t i = 0; i < order.size(); ++i) {
+    for (size_t i = 0; i < order.size(); ++i)
         newRowOf[static_cast<size_t>(order[i])] = static_cast<int>(i);
-        sorted.push_back(std::move(m_rows[static_cast<size_t>(order[i])]));
+    // The records move in place, cycle by cycle: a second copy of a million
+    // of them would be the list's largest cost in memory.
+    std::vector<char> placed(order.size());
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (placed[start])
+            continue;
+        TListRecord first = std::move(m_rows[start]);
+        size_t at = start;
+        for (;;) {
+            placed[at] = 1;
+            const auto from = static_cast<size_t>(order[at]);
+            if (from == start) {
+                m_rows[at] = std::move(first);
+                break;
+            }
+            m_rows[at] = std::move(m_rows[from]);
+            at = from;
+        }
     }
-    m_rows = std::move(sorted);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
