@@ -37,6 +37,9 @@ using namespace Kavo;
 
 namespace {
 
+// Rows read before they join the list.
+constexpr size_t kRowsPerJoin = 50000;
+
 // Texts the list shows while it reads a long archive.
 QString readingText(int done, int count)
 {
@@ -54,7 +57,8 @@ void TfrmKavo::ListZipContents(int count, TRecordListView *view)
     UnzipFile1->Options.Include(TUnzipFlag::NoDirectoryItemsFlag);
     bool inFolders = false;
     bool noteFound = false;
-    // Rows join the view in one step at the end, which lays them out once.
+    // Rows join the view in stretches while the archive is read: a million
+    // joining at once would hold the window while the view takes them in.
     std::vector<TListRecord> rows;
     {
         // Whatever the reading throws, the rows read so far join the view.
@@ -66,7 +70,8 @@ void TfrmKavo::ListZipContents(int count, TRecordListView *view)
         });
         QDir().mkpath(State.TempDir);
         view->clear();
-        rows.reserve(static_cast<size_t>(std::max(count, 0)));
+        model.Reserve(static_cast<size_t>(std::max(count, 0)));
+        rows.reserve(kRowsPerJoin);
         TListTypes types(State, model);
         const std::string noteName = Texts::NoteFileName.toStdString();
         std::string lastFolderBytes;
@@ -119,6 +124,11 @@ void TfrmKavo::ListZipContents(int count, TRecordListView *view)
             }
             inFolders = inFolders || captionFrom > 0;
             rows.push_back(std::move(row));
+            if (rows.size() >= kRowsPerJoin) {
+                model.Append(std::move(rows));
+                rows.clear();
+                rows.reserve(kRowsPerJoin);
+            }
         }
         // The rows join, and the window catches up before the columns are fitted.
         model.Append(std::move(rows));

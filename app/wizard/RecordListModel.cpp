@@ -153,11 +153,10 @@ void TRecordListModel::Append(std::vector<TListRecord> &&rows)
         return;
     const int first = Count();
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
-    if (m_rows.empty()) {
+    if (m_rows.empty() && m_rows.capacity() < rows.size())
         m_rows = std::move(rows);
-    } else {
+    else
         m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-    }
     endInsertRows();
     rows.clear();
 }

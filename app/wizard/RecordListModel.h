@@ -37,8 +37,10 @@ public:
     // files to add): it sorts by the texts as they read.
     TListRecord TextRow(const QStringList &cells);
 
-    // The rows join the list in one step: the view lays them out once.
+    // The rows join the list in one step.
     void Append(std::vector<TListRecord> &&rows);
+    // Room for this many rows in all, made before a long fill joins rows in stretches.
+    void Reserve(size_t rows) { m_rows.reserve(rows); }
     void Clear();
     // Rows leave the list; rows in any order.
     void Remove(std::vector<int> rows);

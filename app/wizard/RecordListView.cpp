@@ -214,9 +214,14 @@ void TRecordListView::paintEvent(QPaintEvent *event)
 {
     QTableView::paintEvent(event);
     if (!m_progress.isEmpty()) {
+        // At the foot of the list, over the rows already there.
         QPainter painter(viewport());
-        painter.setPen(palette().color(QPalette::PlaceholderText));
-        painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignHCenter | Qt::AlignTop, m_progress);
+        const QRect area = viewport()->rect().adjusted(4, 4, -4, -4);
+        QRect line = painter.fontMetrics().boundingRect(area, Qt::AlignRight | Qt::AlignBottom, m_progress);
+        line.adjust(-6, -2, 6, 2);
+        painter.fillRect(line, palette().color(QPalette::Window));
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(line, Qt::AlignCenter, m_progress);
     }
     const int row = CurrentRow();
     if (!hasFocus() || row < 0)

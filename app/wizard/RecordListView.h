@@ -36,7 +36,7 @@ public:
     // widest texts of every row would cost a pass over all of them.
     void FitColumns();
 
-    // A line in the empty list while a long fill runs; empty to take it away.
+    // A line at the foot of the list while a long fill runs; empty to take it away.
     // The list repaints at once: the fill lets events through only now and then.
     void ShowProgress(const QString &text);
 
