@@ -3,6 +3,7 @@
 # engine libraries (shared objects) can link it.
 add_library(kavo_platform_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/core/FileAttrs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/FileStamp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/PathUtil.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/PendingFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/ProgramLibrary.cpp

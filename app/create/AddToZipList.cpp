@@ -21,7 +21,7 @@ void TfrmKavo::ListView3KeyUp(int key)
 
 void TfrmKavo::ListView3Click()
 {
-    if (ui->ListView3->topLevelItemCount() > 0 && !ui->ListView3->selectedItems().isEmpty())
+    if (ui->ListView3->topLevelItemCount() > 0 && !ui->ListView3->SelectedRows().empty())
         MainMenu1AutoPopup = true;
 }
 
@@ -33,11 +33,10 @@ void TfrmKavo::Open4Click() { OpenZipMember(ui->ListView3); }
 // then acts on, as a click would.
 void TfrmKavo::ListView3Enter()
 {
-    QTreeWidget *view = ui->ListView3;
-    if (view->topLevelItemCount() == 0 || !view->selectedItems().isEmpty())
+    TRecordListView *view = ui->ListView3;
+    if (view->topLevelItemCount() == 0 || !view->SelectedRows().empty())
         return;
-    view->setCurrentItem(view->topLevelItem(0));
-    view->topLevelItem(0)->setSelected(true);
+    view->SetCurrentRow(0);
     MainMenu1AutoPopup = true;
 }
 
@@ -45,7 +44,7 @@ void TfrmKavo::ListView3Exit() { MainMenu1AutoPopup = false; }
 
 void TfrmKavo::ListView3MouseDown()
 {
-    if (!Busy && ui->ListView3->selectedItems().isEmpty())
+    if (!Busy && ui->ListView3->SelectedRows().empty())
         MainMenu1AutoPopup = false;
 }
 
@@ -53,9 +52,10 @@ void TfrmKavo::ListView3ColumnClick(int column) { SortByColumn(ui->ListView3, co
 
 void TfrmKavo::MainMenu1Popup()
 {
-    QTreeWidgetItem *row = ui->ListView3->currentItem();
-    if (row && row->isSelected())
-        Open4->setText(HasOpenCommand(row->text(colName)) ? Texts::OpenCaption : Texts::OpenWithCaption);
+    const int row = ui->ListView3->ChosenRow();
+    if (row >= 0)
+        Open4->setText(HasOpenCommand(ui->ListView3->Rows().Record(row).Name) ? Texts::OpenCaption
+                                                                             : Texts::OpenWithCaption);
 }
 
 void TfrmKavo::SelectAll1Click() { ui->ListView3->selectAll(); }

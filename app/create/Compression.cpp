@@ -133,11 +133,10 @@ void TfrmKavo::RunCompression()
     // of them must not cost the user all the others.
     QString items;
     TMessagePump pump;
-    QTreeWidget *view = ui->ListView3;
-    for (int i = 0; i < view->topLevelItemCount() && !State.RunAborted; ++i) {
+    const TRecordListModel &rows = ui->ListView3->Rows();
+    for (int i = 0; i < rows.Count() && !State.RunAborted; ++i) {
         pump.Poll();
-        const QTreeWidgetItem *row = view->topLevelItem(i);
-        if (AppendItemToAdd(RowPath(row), items, CompressionLeftOut))
+        if (AppendItemToAdd(RowPath(rows, i), items, CompressionLeftOut))
             zip.Options.Include(TZipFlag::RecurseFlag);
     }
 

@@ -22,7 +22,8 @@ void TfrmKavo::bindCreateHandlers()
     SaveArchiveDialog.Filter = Texts::ZipFilesFilter;
     SaveArchiveDialog.DefaultExt = Texts::ZipExtension;
 
-    QTreeWidget *list3 = ui->ListView3;
+    TRecordListView *list3 = ui->ListView3;
+    list3->UseLayout(TListLayout::FilesToAdd);
     const int widths[] = {140, 120, 130, 80, 60, 50, 160};
     for (int column = 0; column < 7; ++column)
         list3->setColumnWidth(column, widths[column]);
@@ -33,7 +34,7 @@ void TfrmKavo::bindCreateHandlers()
     TControlHooks *viewport3 = TControlHooks::Of(list3->viewport());
     viewport3->OnMouseUp = [this](QPoint) { ListView3Click(); };
     viewport3->OnMouseDown = [this](QPoint) { ListView3MouseDown(); };
-    connect(list3, &QTreeWidget::itemDoubleClicked, this, Guarded([this] { ListView3DblClick(); }));
+    connect(list3, &QAbstractItemView::doubleClicked, this, Guarded([this] { ListView3DblClick(); }));
     connect(list3->header(), &QHeaderView::sectionClicked, this,
             Guarded([this](int column) { ListView3ColumnClick(column); }));
     list3->header()->setSectionsClickable(true);

@@ -9,6 +9,8 @@ inline const QString AddFilesTitle = QStringLiteral("Add Files");
 // Filters in the file dialogs' own form; "*" is every file here, where
 // "*.*" would hide the names without a dot.
 inline const QString AllFilesFilter = QStringLiteral("All Files (*)");
+// Shown in the list while a long list of files is read.
+inline const QString ListingFiles = QStringLiteral("Reading the files: %1 of %2");
 inline const QString SaveZipTitle = QStringLiteral("Save Zip File As");
 inline const QString ZipFilesFilter = QStringLiteral("Zip Files (*.zip *.ZIP)");
 inline const QString ZipExtension = QStringLiteral("zip");

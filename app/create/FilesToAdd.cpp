@@ -13,99 +13,136 @@
 #include "app/wizard/ListTexts.h"
 #include "app/wizard/MessagePump.h"
 #include "app/wizard/PathText.h"
+#include "app/wizard/RecordListView.h"
 #include "shell/SystemListView.h"  // ahead of the form: the tree view keeps a QPointer to it
 #include "ui_KavoForm.h"
 
 #include "framework/ScreenCursor.h"
-#include "platform/shellns/SystemIcons.h"
+#include "platform/core/FileStamp.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QUrl>
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 using namespace Kavo;
 
 namespace {
 
 // A path as the list keeps it: absolute, clean, no trailing '/'.
-QString listedPath(const QString &path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+QString listedPath(const QString &path)
+{
+    return QDir::cleanPath(path.startsWith('/') ? path : QFileInfo(path).absoluteFilePath());
+}
+
+// Paths sorted at a time between events.
+constexpr qsizetype kSortStretch = 16384;
 
 } // namespace
 
-// A new-file row leaves the list and the files to add.
-void TfrmKavo::DropNewFileRow(QTreeWidgetItem *row)
+// New-file rows leave the files to add; the caller takes them out of the list.
+void TfrmKavo::DropNewFileRows(const std::vector<int> &rows)
 {
-    State.FilesToAdd.removeOne(listedPath(RowPath(row)));
-    delete row;
+    if (rows.empty())
+        return;
+    const TRecordListModel &model = ui->ListView3->Rows();
+    QSet<QString> leaving;
+    for (int row : rows)
+        leaving.insert(listedPath(RowPath(model, row)));
+    State.FilesToAdd.removeIf([&leaving](const QString &path) { return leaving.contains(path); });
 }
 
 void TfrmKavo::ClearFilesToAdd() { State.FilesToAdd.clear(); }
 
 void TfrmKavo::AppendFilesToAdd(const QStringList &paths)
 {
+    // Events are let through while many paths are taken: no other step may start.
+    BusyScope busy(*this);
     // All at once, then sorted: thousands of picked files cost no more
     // than sorting them.
     QStringList &list = State.FilesToAdd;
-    for (const QString &given : paths)
+    list.reserve(list.size() + paths.size());
+    TMessagePump pump;
+    for (const QString &given : paths) {
+        pump.Poll();
         if (!given.isEmpty())
             list.append(listedPath(given));
-    std::sort(list.begin(), list.end());
+    }
+    // Sorted in stretches, then merged, with events let through between
+    // them: one sort of a few hundred thousand paths would hold the window.
+    const qsizetype count = list.size();
+    for (qsizetype from = 0; from < count; from += kSortStretch) {
+        std::sort(list.begin() + from, list.begin() + std::min(count, from + kSortStretch));
+        pump.Poll();
+    }
+    for (qsizetype width = kSortStretch; width < count; width *= 2) {
+        for (qsizetype from = 0; from + width < count; from += 2 * width) {
+            std::inplace_merge(list.begin() + from, list.begin() + from + width,
+                               list.begin() + std::min(count, from + 2 * width));
+            pump.Poll();
+        }
+    }
     list.erase(std::unique(list.begin(), list.end()), list.end());
 }
 
 void TfrmKavo::AddFilesToList(const QStringList &list)
 {
     BusyScope busy(*this);
-    QTreeWidget *view = ui->ListView3;
-    view->setUpdatesEnabled(false);
+    TRecordListView *view = ui->ListView3;
+    TRecordListModel &model = view->Rows();
     Screen::SetCursor(crHourGlass);
-    QList<QTreeWidgetItem *> rows;
+    std::vector<TListRecord> rows;
     const auto showRows = qScopeGuard([&] {
-        view->addTopLevelItems(rows);
-        for (int column : {colName, colType, colModified, colPath})
-            view->resizeColumnToContents(column);
-        view->setUpdatesEnabled(true);
+        view->ShowProgress(QString());
+        model.Append(std::move(rows));
+        view->FitColumns();
         Screen::SetCursor(crDefault);
     });
-    for (int i = view->topLevelItemCount() - 1; i >= 0; --i)
-        if (IsNewFileRow(view->topLevelItem(i)))
-            delete view->takeTopLevelItem(i);
+    std::vector<int> newFiles;
+    for (int row = 0; row < model.Count(); ++row)
+        if (IsNewFileRow(model, row))
+            newFiles.push_back(row);
+    model.Remove(std::move(newFiles));
 
-    // The locale is slow to ask: once for all the rows.
-    const QLocale sizes = SizeLocale();
-    const QLocale times;
-    const QString timeFormat = ListDateTimeFormat();
+    rows.reserve(static_cast<size_t>(list.size()));
+    TListTypes types(State, model);
+    TLocalClock localTime;
+    kavo::platform::TFileStamps stamps;
     TMessagePump pump;
     for (int index = 0; index < list.size(); ++index) {
-        pump.Poll();
+        if (pump.Due()) {
+            view->ShowProgress(Texts::ListingFiles.arg(QLocale().toString(index), QLocale().toString(list.size())));
+            pump.Poll();
+        }
         const QString &path = list[index];
-        const QFileInfo info(path);
+        const QByteArray local = QFile::encodeName(path);
+        const kavo::platform::FileStamp stamp =
+            stamps.Read(std::string_view(local.constData(), static_cast<size_t>(local.size())));
         // Gone since it was added: it is left out here, and the run will not miss it.
-        if (!info.exists())
+        if (!stamp.exists)
             continue;
-        const QString name = NamePart(path);
-        const FileTypeEntry type = info.isDir() ? FolderType(name) : LookUpFileType(State, name);
-        auto *row = new QTreeWidgetItem;
-        row->setData(colName, Qt::UserRole, index);
-        row->setText(colName, name);
-        row->setIcon(colName, kavo::shellns::SystemIcon(type.IconIndex));
-        row->setText(colType, type.TypeName);
-        row->setText(colModified, times.toString(info.lastModified().toLocalTime(), timeFormat));
-        row->setText(colSize, FormatSize(info.isDir() ? 0 : info.size(), sizes));
-        row->setText(colPacked, Texts::TBD);
-        row->setText(colRatio, QStringLiteral("0%"));
-        row->setText(colPath, FolderPart(path));
-        for (int column : {colSize, colPacked, colRatio})
-            row->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-        rows.append(row);
-        ui->btnNext->setEnabled(true);
+        const qsizetype slash = path.lastIndexOf('/');
+        TListRecord row;
+        row.Name = path.mid(slash + 1);
+        row.Folder = model.FolderIndex(QStringView(path).left(slash + 1));
+        row.Type = stamp.folder ? types.OfFolder(row.Name) : types.OfFile(row.Name);
+        row.Size = static_cast<quint64>(stamp.size);
+        row.Time = localTime(stamp.modified);
+        row.Tag = static_cast<quint32>(index);
+        row.Flags = kRowNewFile;
+        rows.push_back(std::move(row));
     }
+    if (!rows.empty())
+        ui->btnNext->setEnabled(true);
 }
 
 void TfrmKavo::btnAddFilesClick()

@@ -16,17 +16,63 @@
 
 #include <QScopeGuard>
 
+#include <atomic>
+#include <chrono>
+#include <string_view>
+#include <thread>
+
 
 namespace {
+
+// The library reads an archive's directory in one call, a million members in
+// a good part of a second: that first read runs on a worker while the window
+// handles its events, and the calls on this thread then find the directory
+// in the library's cache. The worker's component has no one to ask a
+// question (a disk of a set): such an archive is read again by the call on
+// this thread, which can ask.
+void readDirectoryAside(const QByteArray &zipFileName)
+{
+    std::atomic<bool> done{false};
+    std::thread worker([&zipFileName, &done] {
+        TUnzipFile reader;
+        reader.lpszZipFile().SetText(zipFileName.constData());
+        reader.Execute(TUnzipFile::uaCount);
+        done = true;
+    });
+    const auto join = qScopeGuard([&worker] { worker.join(); });
+    while (!done) {
+        Application().ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
 
 // The number of members, or 0 when the engine cannot read the archive.
 int countMembers(TUnzipFile &unzip, const QString &zipFileName)
 {
-    unzip.lpszZipFile().SetText(zipFileName.toUtf8().constData());
+    const QByteArray name = zipFileName.toUtf8();
+    readDirectoryAside(name);
+    unzip.lpszZipFile().SetText(name.constData());
     Application().ProcessMessages();
     if (!unzip.Execute(TUnzipFile::uaCount))
         return 0;
     return unzip.ReturnCount;
+}
+
+// Whether text holds word (ASCII) in any case of its letters, as the lower
+// case of a name holds the lower-case word.
+bool containsAnyCase(std::string_view text, std::string_view word)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (word.size() > text.size())
+        return false;
+    for (size_t at = 0; at + word.size() <= text.size(); ++at) {
+        size_t i = 0;
+        while (i < word.size() && lower(text[at + i]) == word[i])
+            ++i;
+        if (i == word.size())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -54,13 +100,14 @@ bool TfrmKavo::InspectZip()
             if (!UnzipFile1->Execute(TUnzipFile::uaNextItem))
                 continue;
             const TUnzipItemInfo &info = *UnzipFile1->ItemInfo();
-            const QString name = QString::fromUtf8(info.fileName, qstrnlen(info.fileName, sizeof info.fileName));
-            const QString lower = name.toLower();
-            if (lower.contains(QLatin1String("setup")) && lower.contains(QLatin1String(".exe"))) {
+            // The name's bytes are searched as they are: a text made of every
+            // name of a million would cost more than the whole walk.
+            const std::string_view name(info.fileName, qstrnlen(info.fileName, sizeof info.fileName));
+            if (containsAnyCase(name, "setup") && containsAnyCase(name, ".exe")) {
                 State.ZipHasSetup = true;
-                State.SetupFileName = name;
+                State.SetupFileName = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
             }
-            if (lower.contains(QLatin1String("autonote.txt")))
+            if (containsAnyCase(name, "autonote.txt"))
                 State.ZipHasNote = true;
             if (info.attributes & kavo::engine::kAttrEncrypted)
                 State.ZipHasPassword = true;

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <stdexcept>
+#include <vector>
 
 
 namespace {
@@ -104,12 +105,10 @@ void TfrmKavo::WriteArchiveNote()
     }
     // The run puts every row of the list into the archive; the note is not
     // one of the files the summary counts.
-    auto *row = new QTreeWidgetItem;
-    row->setText(0, Texts::NoteFileName);
-    for (int column = 1; column <= 5; ++column)
-        row->setText(column, QStringLiteral(" "));
-    row->setText(6, State.TempDir);
-    ui->ListView3->addTopLevelItem(row);
+    const QString blank = QStringLiteral(" ");
+    TRecordListModel &rows = ui->ListView3->Rows();
+    std::vector<TListRecord> noteRow{rows.TextRow({Texts::NoteFileName, blank, blank, blank, blank, blank, State.TempDir})};
+    rows.Append(std::move(noteRow));
     --State.AddCount;
     --State.ZipFileCount;
 }

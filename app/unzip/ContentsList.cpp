@@ -6,6 +6,7 @@
 #include "app/wizard/FileTypeLookup.h"
 #include "app/wizard/KavoForm.h"
 #include "app/wizard/ListTexts.h"
+#include "app/wizard/RecordListView.h"
 #include "app/wizard/MessagePump.h"
 #include "app/wizard/Texts.h"
 #include "shell/OpenWithDialog.h"
@@ -22,134 +23,120 @@
 
 #include <QScopeGuard>
 #include <QDir>
-#include <QHash>
 #include <QHeaderView>
 #include <QAction>
 #include <QStyle>
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 using namespace Kavo;
 
 namespace {
 
-constexpr int kRowBatch = 600;
-QString ratioText(uint64_t size, uint64_t packed)
+// Rows read before they join the list.
+constexpr size_t kRowsPerJoin = 50000;
+
+// Texts the list shows while it reads a long archive.
+QString readingText(int done, int count)
 {
-    if (size == 0 || packed == 0)
-        return QStringLiteral("0%");
-    const double saving = (1.0 - double(packed) / double(size)) * 100.0;
-    const long long ratio = static_cast<long long>(saving);  // truncated toward zero
-    return QString::number(ratio) + '%';
+    return Texts::ReadingMembers.arg(QLocale().toString(done), QLocale().toString(count));
 }
-
-bool isChecked(QTreeWidgetItem *row) { return row->checkState(0) == Qt::Checked; }
-
-// Sizes as the lists write them. Archives of many small files repeat the same
-// few sizes, and the locale is slow to ask, so a text is made once (for the
-// first few thousand sizes met).
-class TSizeTexts {
-public:
-    QString operator()(uint64_t size)
-    {
-        if (auto found = m_texts.constFind(size); found != m_texts.constEnd())
-            return *found;
-        const QString text = FormatSize(static_cast<qint64>(size), m_locale);
-        if (m_texts.size() < kKept)
-            m_texts.insert(size, text);
-        return text;
-    }
-
-private:
-    static constexpr qsizetype kKept = 4096;
-    const QLocale m_locale = SizeLocale();
-    QHash<uint64_t, QString> m_texts;
-};
-
-// A member's row: the size and ratio columns read right-aligned without each
-// row storing that four times over.
-class TContentsRow : public QTreeWidgetItem {
-public:
-    QVariant data(int column, int role) const override
-    {
-        if (role == Qt::TextAlignmentRole && column >= 2 && column <= 5)
-            return QVariant(int(Qt::AlignRight | Qt::AlignVCenter));  // as setTextAlignment stores it
-        return QTreeWidgetItem::data(column, role);
-    }
-};
 
 } // namespace
 
-void TfrmKavo::ListZipContents(int count, QTreeWidget *view)
+void TfrmKavo::ListZipContents(int count, TRecordListView *view)
 {
-    view->setSortingEnabled(false);
-    view->setUpdatesEnabled(false);
+    const bool contents = view == ui->ListView2;
+    view->UseLayout(contents ? TListLayout::Members : TListLayout::FilesToAdd);
+    TRecordListModel &model = view->Rows();
     Screen::SetCursor(crHourGlass);
     UnzipFile1->Options.Include(TUnzipFlag::NoDirectoryItemsFlag);
     bool inFolders = false;
     bool noteFound = false;
-    // Rows join the view in one step at the end: rows added while messages are
-    // processed would have the view lay out all of its rows again each time.
-    QList<QTreeWidgetItem *> rows;
+    // Rows join the view in stretches while the archive is read: a million
+    // joining at once would hold the window while the view takes them in.
+    std::vector<TListRecord> rows;
     {
         // Whatever the reading throws, the rows read so far join the view.
         const auto showRows = qScopeGuard([&] {
-            view->addTopLevelItems(rows);
-            // Columns as wide as their texts: this desktop's fonts are wider
-            // than fixed widths assumed.
-            for (int column = 0; column < view->columnCount(); ++column)
-                view->resizeColumnToContents(column);
-            view->setUpdatesEnabled(true);
+            view->ShowProgress(QString());
+            model.Append(std::move(rows));
+            view->FitColumns();
             Screen::SetCursor(crDefault);
         });
         QDir().mkpath(State.TempDir);
         view->clear();
-        rows.reserve(count);
-        TSizeTexts sizeText;
-        QString folder;  // shared by the rows of one folder
+        model.Reserve(static_cast<size_t>(std::max(count, 0)));
+        rows.reserve(kRowsPerJoin);
+        TListTypes types(State, model);
+        const std::string noteName = Texts::NoteFileName.toStdString();
+        std::string lastFolderBytes;
+        quint32 lastFolder = 0;
+        bool haveFolder = false;
         TMessagePump pump;
         for (int i = 0; i < count; ++i) {
-            pump.Poll();
+            if (pump.Due()) {
+                view->ShowProgress(readingText(i, count));
+                pump.Poll();
+            }
             if (!UnzipFile1->Execute(TUnzipFile::uaNextItem))
                 continue;
             const TUnzipItemInfo &info = *UnzipFile1->ItemInfo();
             if (info.attributes == kavo::engine::kAttrFolderMember)
                 continue;
-            const QString name = QString::fromUtf8(info.fileName, qstrnlen(info.fileName, sizeof info.fileName));
-            if (name.contains(Texts::NoteFileName)) {
+            // The name's bytes are split before any text is made: only the
+            // caption is made for each member, and a folder once per folder.
+            const std::string_view name(info.fileName, qstrnlen(info.fileName, sizeof info.fileName));
+            if (name.find(noteName) != std::string_view::npos) {
                 noteFound = true;
                 continue;
             }
-            if (name.contains(QLatin1String("/~kavo~/")))
+            if (name.find("/~kavo~/") != std::string_view::npos)
                 continue;  // a leftover of the work folder
-            const int slash = name.lastIndexOf('/');
-            const QString caption = name.mid(slash + 1);
-            if (const QStringView folderPart = QStringView(name).left(slash + 1); folderPart != folder)
-                folder = folderPart.toString();
-            const FileTypeEntry type = LookUpFileType(State, caption);
-            auto *row = new TContentsRow;
-            row->setData(0, Qt::UserRole, static_cast<qlonglong>(info.indexFull()));
-            row->setText(0, caption);
-            // The marks change only the way this list says (ListView2Click,
-            // ListView2KeyUp); the Update job's list has none.
-            if (view == ui->ListView2) {
-                row->setFlags(row->flags() & ~Qt::ItemIsUserCheckable);
-                row->setCheckState(0, Qt::Checked);
+            const size_t slash = name.rfind('/');
+            const size_t captionFrom = slash == std::string_view::npos ? 0 : slash + 1;
+            const std::string_view folderBytes = name.substr(0, captionFrom);
+            if (!haveFolder || folderBytes != lastFolderBytes) {
+                lastFolderBytes.assign(folderBytes);
+                lastFolder = model.FolderIndex(
+                    QString::fromUtf8(folderBytes.data(), static_cast<qsizetype>(folderBytes.size())));
+                haveFolder = true;
             }
-            row->setIcon(0, kavo::shellns::SystemIcon(type.IconIndex));
-            row->setText(1, type.TypeName);
-            row->setText(2, FormatMemberDateTime(
-                                QString::fromLatin1(info.dateTime, qstrnlen(info.dateTime, sizeof info.dateTime))));
-            row->setText(3, sizeText(info.uncompressedSizeFull()));
-            row->setText(4, sizeText(info.compressedSizeFull()));
-            row->setText(5, ratioText(info.uncompressedSizeFull(), info.compressedSizeFull()));
-            row->setText(6, folder);
-            inFolders = inFolders || !folder.isEmpty();
-            rows.append(row);
+            TListRecord row;
+            row.Name = QString::fromUtf8(name.data() + captionFrom, static_cast<qsizetype>(name.size() - captionFrom));
+            row.Folder = lastFolder;
+            row.Type = types.OfFile(row.Name);
+            row.Size = info.uncompressedSizeFull();
+            row.Packed = info.compressedSizeFull();
+            row.Tag = info.indexFull();
+            // Every member starts ticked in "ZipContents"; the Update job's list has no marks.
+            row.Flags = kRowMember | (contents ? kRowChecked : 0);
+            const qsizetype timeSize = qstrnlen(info.dateTime, sizeof info.dateTime);
+            if (const std::optional<ListTime> time = MemberListTime(info.dateTime, timeSize)) {
+                row.Time = *time;
+            } else {
+                row.Time = model.OddTimeIndex(QString::fromLatin1(info.dateTime, timeSize));
+                row.Flags |= kRowNoTime;
+            }
+            inFolders = inFolders || captionFrom > 0;
+            rows.push_back(std::move(row));
+            if (rows.size() >= kRowsPerJoin) {
+                model.Append(std::move(rows));
+                rows.clear();
+                rows.reserve(kRowsPerJoin);
+            }
         }
+        // The rows join, and the window catches up before the columns are fitted.
+        model.Append(std::move(rows));
+        pump.Poll();
     }
     // The Update job edits the archive's note; it is read once the member
     // walk is over, which a read of one member in its middle would disturb.
-    if (view != ui->ListView2) {
+    if (!contents) {
         ui->MemoAutoNoteAdd->clear();
         ui->CheckForceAck->setChecked(false);
         State.ZipHasNote = noteFound;
@@ -158,7 +145,7 @@ void TfrmKavo::ListZipContents(int count, QTreeWidget *view)
         State.LoadedNote = ui->MemoAutoNoteAdd->toPlainText();
         State.LoadedNoteAck = ui->CheckForceAck->isChecked();
     }
-    if (view == ui->ListView2) {
+    if (contents) {
         ui->CheckCreateFolders->setVisible(inFolders);
         if (inFolders)
             ui->CheckCreateFolders->setChecked(true);
@@ -169,11 +156,11 @@ void TfrmKavo::ListZipContents(int count, QTreeWidget *view)
 // flips the mark, a click further right only selects.
 void TfrmKavo::ListView2Click(const QPoint &position)
 {
-    QTreeWidget *view = ui->ListView2;
+    TRecordListView *view = ui->ListView2;
     if (view->topLevelItemCount() == 0)
         return;
-    QTreeWidgetItem *row = view->itemAt(position);
-    if (row) {
+    const int row = view->rowAt(position.y());
+    if (row >= 0) {
         const int left = view->header()->sectionViewportPosition(0);
         const int indicator = view->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view);
         const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
@@ -182,86 +169,79 @@ void TfrmKavo::ListView2Click(const QPoint &position)
                              : view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
         const int iconRight = left + margin + indicator + margin + icon;
         if (position.x() <= iconRight - 10) {
-            view->setCurrentItem(row);
-            row->setSelected(true);
-            if (isChecked(row)) {
-                row->setCheckState(0, Qt::Unchecked);
+            view->SetCurrentRow(row);
+            TRecordListModel &model = view->Rows();
+            if (model.IsChecked(row)) {
+                model.SetChecked(row, false);
                 PopZipContentsSelectAll->setEnabled(true);
             } else {
-                row->setCheckState(0, Qt::Checked);
+                model.SetChecked(row, true);
                 PopZipContentsDeSelectAll->setEnabled(true);
             }
         }
     }
     PopupZipContentsAutoPopup = true;
-    Open1->setEnabled(view->selectedItems().size() == 1);
+    Open1->setEnabled(view->SelectedRows().size() == 1);
 }
 
 void TfrmKavo::ListView2KeyUp(int key)
 {
-    QTreeWidgetItem *row = ui->ListView2->currentItem();
-    if (key != VK_SPACE || !row || !row->isSelected())
+    const int row = ui->ListView2->ChosenRow();
+    if (key != VK_SPACE || row < 0)
         return;
-    row->setCheckState(0, isChecked(row) ? Qt::Unchecked : Qt::Checked);
+    TRecordListModel &model = ui->ListView2->Rows();
+    model.SetChecked(row, !model.IsChecked(row));
 }
 
 void TfrmKavo::ListView2DblClick() { OpenZipMember(ui->ListView2); }
 
 void TfrmKavo::ListView2Enter()
 {
-    QTreeWidget *view = ui->ListView2;
-    if (view->topLevelItemCount() == 0 || !view->selectedItems().isEmpty())
+    TRecordListView *view = ui->ListView2;
+    if (view->topLevelItemCount() == 0 || !view->SelectedRows().empty())
         return;
-    view->setCurrentItem(view->topLevelItem(0));
-    view->topLevelItem(0)->setSelected(true);
+    view->SetCurrentRow(0);
 }
 
 void TfrmKavo::ListView2Exit() { PopupZipContentsAutoPopup = false; }
 
 void TfrmKavo::ListView2MouseDown()
 {
-    if (!Busy && ui->ListView2->selectedItems().isEmpty())
+    if (!Busy && ui->ListView2->SelectedRows().empty())
         PopupZipContentsAutoPopup = false;
 }
 
 void TfrmKavo::PopZipContentsSelectAllClick()
 {
-    QTreeWidget *view = ui->ListView2;
-    for (int i = 0; i < view->topLevelItemCount(); ++i) {
-        view->topLevelItem(i)->setCheckState(0, Qt::Checked);
-        if (i % kRowBatch == 0)
-            Application().ProcessMessages();
-    }
+    ui->ListView2->Rows().SetAllChecked(true);
     PopZipContentsSelectAll->setEnabled(false);
     PopZipContentsDeSelectAll->setEnabled(true);
 }
 
 void TfrmKavo::PopZipContentsDeSelectAllClick()
 {
-    QTreeWidget *view = ui->ListView2;
-    for (int i = 0; i < view->topLevelItemCount(); ++i) {
-        view->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
-        if (i % kRowBatch == 0)
-            Application().ProcessMessages();
-    }
+    ui->ListView2->Rows().SetAllChecked(false);
     PopZipContentsSelectAll->setEnabled(true);
     PopZipContentsDeSelectAll->setEnabled(false);
 }
 
 void TfrmKavo::PopupZipContentsPopup()
 {
-    QTreeWidgetItem *row = ui->ListView2->currentItem();
-    if (row && row->isSelected())
-        Open1->setText(HasOpenCommand(row->text(0)) ? Texts::OpenCaption : Texts::OpenWithCaption);
+    const int row = ui->ListView2->ChosenRow();
+    if (row >= 0)
+        Open1->setText(HasOpenCommand(ui->ListView2->Rows().Record(row).Name) ? Texts::OpenCaption
+                                                                             : Texts::OpenWithCaption);
 }
 
-void TfrmKavo::OpenZipMember(QTreeWidget *view)
+void TfrmKavo::OpenZipMember(TRecordListView *view)
 {
-    QTreeWidgetItem *row = view->currentItem();
-    if (!row || !row->isSelected())
+    const int row = view->ChosenRow();
+    if (row < 0)
         return;
-    const QString path = row->text(6) + row->text(0);
-    if (!ui->UnzipOption->isChecked() && row->text(4) == Texts::TBD) {
+    const TRecordListModel &model = view->Rows();
+    const TListRecord &record = model.Record(row);
+    const QString path = model.Path(row);
+    if (!ui->UnzipOption->isChecked() && !record.Has(kRowMember)) {
         // A file on disk, not yet in the archive.
         if (RunProgram(path, QString(), QString(), SW_SHOWNORMAL) <= 32) {
             DropStayOnTop();
@@ -278,10 +258,10 @@ void TfrmKavo::OpenZipMember(QTreeWidget *view)
     // The member by its index: a name pattern could match others.
     UnzipFile1->lpszZipFile().SetText(State.ZipFileName.toUtf8().constData());
     UnzipFile1->lpszFileSpec().SetText(nullptr);
-    UnzipFile1->IndexofItem = row->data(0, Qt::UserRole).toInt();
+    UnzipFile1->IndexofItem = static_cast<int32_t>(record.Tag);
     UnzipFile1->lpszDestination().SetText(State.TempDir.toUtf8().constData());
     const bool extracted = UnzipFile1->Execute(TUnzipFile::uaExtract);
-    const QString file = State.TempDir + row->text(0);
+    const QString file = State.TempDir + record.Name;
     if (extracted && RunProgram(file, QString(), QString(), SW_SHOWNORMAL) <= 32) {
         DropStayOnTop();
         kavo::shell::ShowOpenWithDialog(file, this);

@@ -6,6 +6,7 @@
 #include "app/wizard/ControlHooks.h"
 #include "app/wizard/KavoForm.h"
 #include "app/wizard/ListTexts.h"
+#include "app/wizard/MessagePump.h"
 #include "app/wizard/PathText.h"
 #include "app/wizard/Texts.h"
 #include "shell/SystemListView.h"  // ahead of the form: the tree view keeps a QPointer to it
@@ -141,8 +142,11 @@ void TfrmKavo::RunExtraction()
     State.ExtractedCount = 0;
     qint64 unpackedTotal = 0;
     qint64 packedTotal = 0;
-    QTreeWidget *view = ui->ListView2;
-    const int total = view->topLevelItemCount();
+    const TRecordListModel &model = ui->ListView2->Rows();
+    const int total = model.Count();
+    // Only the ticked members are visited: a few ticked among a million rows
+    // cost a few engine calls, not a million passes through the loop.
+    const std::vector<int> ticked = model.CheckedRows();
     const QString destination = ui->ComboDest->currentText();
     try {
         TUnzipFile &unzip = *UnzipFile1;
@@ -160,35 +164,40 @@ void TfrmKavo::RunExtraction()
             unzip.Options.Include(TUnzipFlag::OverWriteFlag);
         }
         unzip.Options.Include(TUnzipFlag::RecurseFlag);
-        for (int i = 0; i < total; ++i) {
-            Application().ProcessMessages();
-            const int percent = static_cast<int>((qint64(i) + 1) * 100 / total);
+        // The bar is drawn at once when its value changes: it moves only when
+        // events are let through, not for every member.
+        auto showPercent = [this](qint64 done, qint64 all) {
+            const int percent = all > 0 ? static_cast<int>(done * 100 / all) : 100;
             ui->PBar1->setValue(percent);
             ui->lblpercentTot->setText(QString::number(percent) + '%');
+        };
+        TMessagePump pump;
+        for (size_t i = 0; i < ticked.size(); ++i) {
+            if (pump.Due()) {
+                showPercent(qint64(i) + 1, qint64(ticked.size()));
+                pump.Poll();
+            }
             if (State.RunAborted || State.CancelPressed)
                 break;
-            QTreeWidgetItem *row = view->topLevelItem(i);
-            if (row->checkState(0) != Qt::Checked)
-                continue;
-            unzip.IndexofItem = row->data(0, Qt::UserRole).toInt();
-            if (!unzip.Execute(TUnzipFile::uaItemByIndex)) {
-                ExtractionFailures.append(row->text(6) + row->text(0));
-                continue;
-            }
+            const int row = ticked[i];
+            const TListRecord &record = model.Record(row);
+            // The member by its index, which also fills its record for the totals.
+            unzip.IndexofItem = static_cast<int32_t>(record.Tag);
             m_memberKept = false;
             m_memberProblem.clear();
             const bool extracted = unzip.Execute(TUnzipFile::uaExtract);
             // Only members really written count: kept, failed and cancelled ones do not.
             if (!extracted || m_memberKept) {
                 if (!extracted && unzip.ErrorCode != kErrCancelled)
-                    ExtractionFailures.append(m_memberProblem.isEmpty() ? row->text(6) + row->text(0)
-                                                                        : m_memberProblem);
+                    ExtractionFailures.append(m_memberProblem.isEmpty() ? model.Path(row) : m_memberProblem);
                 continue;
             }
             ++State.ExtractedCount;
             unpackedTotal += static_cast<qint64>(unzip.ItemInfo()->uncompressedSizeFull());
             packedTotal += static_cast<qint64>(unzip.ItemInfo()->compressedSizeFull());
         }
+        if (!State.RunAborted && !State.CancelPressed && total > 0)
+            showPercent(1, 1);
         ui->lblExtractTo->setText(Texts::FilesExtractedTo.arg(State.ExtractedCount).arg(total));
         ui->lblExtractToFolder->SetFileName(destination);
         ui->lblSpaceUsed->setText(Texts::SpaceUsedPacked);
@@ -302,6 +311,9 @@ void TfrmKavo::UnzipFile1MessageCallback(uint16_t MsgID, uint16_t, int32_t p1, i
 
 void TfrmKavo::UnzipFile1MinorCallback(const char *item, int32_t percent, bool &doCancel)
 {
+    doCancel = State.CancelPressed;
+    if (!m_extractionPump.Due())
+        return;
     ui->lblpercentCur->setText(QString::number(percent) + '%');
     ui->lblpercentCur->repaint();
     ui->PBar2->setValue(percent);
@@ -309,16 +321,18 @@ void TfrmKavo::UnzipFile1MinorCallback(const char *item, int32_t percent, bool &
     const int blank = text.indexOf(' ');
     ui->lblProgTo->SetFileName(blank < 0 ? text : text.mid(blank + 1));
     ui->lblProgTo->repaint();
-    Application().ProcessMessages();
+    m_extractionPump.Poll();
     doCancel = State.CancelPressed;
 }
 
 void TfrmKavo::UnzipFile1MajorCallback(const char *, int32_t percent, bool &doCancel)
 {
-    const int shown = percent > 97 ? 98 : percent;
-    ui->PBar1->setValue(shown);
-    ui->lblpercentTot->setText(QString::number(shown) + '%');
-    Application().ProcessMessages();
+    if (m_extractionPump.Due()) {
+        const int shown = percent > 97 ? 98 : percent;
+        ui->PBar1->setValue(shown);
+        ui->lblpercentTot->setText(QString::number(shown) + '%');
+        m_extractionPump.Poll();
+    }
     doCancel = State.CancelPressed;
     if (doCancel)
         State.RunAborted = true;

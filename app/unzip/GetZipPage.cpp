@@ -8,6 +8,7 @@
 #include "app/wizard/ListTexts.h"
 #include "app/wizard/MessagePump.h"
 #include "app/wizard/PathText.h"
+#include "app/wizard/RecordListView.h"
 #include "app/wizard/Texts.h"
 #include "shell/PropertiesDialog.h"
 #include "shell/SystemListView.h"  // ahead of the form: the tree view keeps a QPointer to it
@@ -26,13 +27,12 @@
 #include <QMenu>
 #include <QScopeGuard>
 
+#include <algorithm>
+#include <vector>
+
 using namespace Kavo;
 
 namespace {
-
-// Rows are handed to the list in batches of this size.
-constexpr int kRowBatch = 600;
-constexpr int kZipIcon = 6;
 
 QIcon zipIcon()
 {
@@ -45,36 +45,28 @@ QIcon zipIcon()
 
 void TfrmKavo::ListZipFiles(const QString &folder)
 {
-    QTreeWidget *view = ui->ListView1;
-    view->setUpdatesEnabled(false);
-    QList<QTreeWidgetItem *> batch;
+    TRecordListView *view = ui->ListView1;
+    TRecordListModel &model = view->Rows();
+    std::vector<TListRecord> rows;
     {
         const auto showRows = qScopeGuard([&] {
-            view->addTopLevelItems(batch);
-            for (int column = 0; column < view->columnCount(); ++column)
-                view->resizeColumnToContents(column);
-            view->setUpdatesEnabled(true);
+            model.Append(std::move(rows));
+            view->FitColumns();
         });
+        const quint32 zipType = model.TypeIndex(QString(), zipIcon());
+        TLocalClock localTime;
         // Hidden files count; folders whose names end in ".zip" do not.
-        QDirIterator files(folder, {QStringLiteral("*.zip")},
-                           QDir::Files | QDir::Hidden | QDir::System);
+        QDirIterator files(folder, {QStringLiteral("*.zip")}, QDir::Files | QDir::Hidden | QDir::System);
         TMessagePump pump;
         while (files.hasNext()) {
             const QFileInfo info = files.nextFileInfo();
             pump.Poll();
-            auto *row = new QTreeWidgetItem;
-            row->setIcon(0, zipIcon());
-            row->setData(0, Qt::UserRole, kZipIcon);
-            row->setText(0, info.fileName());
-            row->setText(1, FormatSize(info.size()));
-            row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-            row->setText(2, FormatListDateTime(info.lastModified()));
-            row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-            batch.append(row);
-            if (batch.size() == kRowBatch) {
-                view->addTopLevelItems(batch);
-                batch.clear();
-            }
+            TListRecord row;
+            row.Name = info.fileName();
+            row.Type = zipType;
+            row.Size = static_cast<quint64>(std::max<qint64>(0, info.size()));
+            row.Time = localTime(info.lastModified().toSecsSinceEpoch());
+            rows.push_back(std::move(row));
         }
     }
 }
@@ -116,16 +108,16 @@ void TfrmKavo::SysTree1Click()
 
 void TfrmKavo::ListView1Click()
 {
-    QTreeWidgetItem *row = ui->ListView1->currentItem();
-    const bool selected = row && row->isSelected();
-    if (!selected)
+    const int row = ui->ListView1->ChosenRow();
+    if (row < 0)
         ui->btnNext->setEnabled(false);
-    if (ui->ListView1->topLevelItemCount() == 0 || !selected)
+    if (ui->ListView1->topLevelItemCount() == 0 || row < 0)
         return;
+    const QString name = ui->ListView1->Rows().Record(row).Name;
     State.ZipFolder = WithSlash(State.ZipFolder);
-    ui->ComboGetZip->setEditText(State.ZipFolder + row->text(0));
+    ui->ComboGetZip->setEditText(State.ZipFolder + name);
     State.ZipFileName = ui->ComboGetZip->currentText();
-    setWindowTitle(State.WindowTitle + " - " + row->text(0));
+    setWindowTitle(State.WindowTitle + " - " + name);
     ui->btnNext->setEnabled(true);
 }
 
@@ -137,8 +129,7 @@ void TfrmKavo::ListView1DblClick()
 
 void TfrmKavo::ListView1KeyUp(int key)
 {
-    QTreeWidgetItem *row = ui->ListView1->currentItem();
-    if (!row || !row->isSelected())
+    if (ui->ListView1->ChosenRow() < 0)
         return;
     if (key == VK_RETURN)
         btnNextClick();
@@ -150,11 +141,10 @@ void TfrmKavo::ListView1Change() { PopGetZipAutoPopup = true; }
 
 void TfrmKavo::ListView1Enter()
 {
-    QTreeWidget *view = ui->ListView1;
-    if (view->topLevelItemCount() == 0 || !view->selectedItems().isEmpty())
+    TRecordListView *view = ui->ListView1;
+    if (view->topLevelItemCount() == 0 || !view->SelectedRows().empty())
         return;
-    view->setCurrentItem(view->topLevelItem(0));
-    view->topLevelItem(0)->setSelected(true);
+    view->SetCurrentRow(0);
 }
 
 void TfrmKavo::ComboGetZipKeyUp(int key)
@@ -280,14 +270,12 @@ void TfrmKavo::ReselectArchiveRow()
 
 void TfrmKavo::selectArchiveRow(const QString &name)
 {
-    QTreeWidget *view = ui->ListView1;
-    for (int i = 0; i < view->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *row = view->topLevelItem(i);
-        if (row->text(0).compare(name, Qt::CaseInsensitive) != 0)
+    TRecordListView *view = ui->ListView1;
+    for (int row = 0; row < view->topLevelItemCount(); ++row) {
+        if (view->Rows().Record(row).Name.compare(name, Qt::CaseInsensitive) != 0)
             continue;
-        view->setCurrentItem(row);
-        row->setSelected(true);
-        view->scrollToItem(row);
+        view->SetCurrentRow(row);
+        view->scrollTo(view->Rows().index(row, 0));
         ListView1Click();
         return;
     }

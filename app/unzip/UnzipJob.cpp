@@ -91,12 +91,13 @@ void TfrmKavo::bindUnzipHandlers()
     // Choosing the archive.
     ui->SysTree1->OnChange = [this](TSystemTreeView *, TTreeNode *node) { SysTree1Change(node); };
     TControlHooks::Of(ui->SysTree1->viewport())->OnMouseUp = [this](QPoint) { SysTree1Click(); };
-    QTreeWidget *list1 = ui->ListView1;
+    TRecordListView *list1 = ui->ListView1;
+    list1->UseLayout(TListLayout::ArchiveFiles);
     list1->setColumnWidth(0, 110);
     list1->setColumnWidth(1, 75);
     list1->setColumnWidth(2, 150);
-    connect(list1, &QTreeWidget::itemSelectionChanged, this, Guarded([this] { ListView1Click(); }));
-    connect(list1, &QTreeWidget::itemDoubleClicked, this, Guarded([this] { ListView1DblClick(); }));
+    connect(list1->selectionModel(), &QItemSelectionModel::selectionChanged, this, Guarded([this] { ListView1Click(); }));
+    connect(list1, &QAbstractItemView::doubleClicked, this, Guarded([this] { ListView1DblClick(); }));
     connect(list1->header(), &QHeaderView::sectionClicked, this, Guarded([this](int column) { ListView1ColumnClick(column); }));
     connect(list1->model(), &QAbstractItemModel::rowsInserted, this, Guarded([this] { ListView1Change(); }));
     list1->header()->setSectionsClickable(true);
@@ -127,7 +128,8 @@ void TfrmKavo::bindUnzipHandlers()
     ui->lblSetupRun->hide();
 
     // The contents list.
-    QTreeWidget *list2 = ui->ListView2;
+    TRecordListView *list2 = ui->ListView2;
+    list2->UseLayout(TListLayout::Members);
     const int widths[] = {120, 130, 110, 80, 80, 50, 120};
     for (int column = 0; column < 7; ++column)
         list2->setColumnWidth(column, widths[column]);
@@ -138,7 +140,7 @@ void TfrmKavo::bindUnzipHandlers()
     list2Hooks->OnKeyUp = [this](int key) { ListView2KeyUp(key); };
     list2Hooks->OnEnter = [this] { ListView2Enter(); };
     list2Hooks->OnExit = [this] { ListView2Exit(); };
-    connect(list2, &QTreeWidget::itemDoubleClicked, this, Guarded([this] { ListView2DblClick(); }));
+    connect(list2, &QAbstractItemView::doubleClicked, this, Guarded([this] { ListView2DblClick(); }));
     connect(list2->header(), &QHeaderView::sectionClicked, this, Guarded([this](int column) { ListView2ColumnClick(column); }));
     list2->header()->setSectionsClickable(true);
     PopupZipContents = new QMenu(this);
@@ -179,7 +181,8 @@ void TfrmKavo::unbindUnzipHandlers()
                              static_cast<QWidget *>(ui->ComboDest)})
         delete control->findChild<TControlHooks *>(QStringLiteral("TControlHooks"), Qt::FindDirectChildrenOnly);
     for (QObject *sender : {static_cast<QObject *>(ui->ListView1), static_cast<QObject *>(ui->ListView1->header()),
-                            static_cast<QObject *>(ui->ListView1->model()), static_cast<QObject *>(ui->ListView2),
+                            static_cast<QObject *>(ui->ListView1->model()),
+                            static_cast<QObject *>(ui->ListView1->selectionModel()), static_cast<QObject *>(ui->ListView2),
                             static_cast<QObject *>(ui->ListView2->header()),
                             static_cast<QObject *>(ui->txtZipPassword), static_cast<QObject *>(ui->ComboGetZip),
                             static_cast<QObject *>(ui->ComboDest)})

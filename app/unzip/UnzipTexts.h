@@ -27,4 +27,6 @@ inline const QString SpaceUsedPacked = QStringLiteral("Disk space used by compre
 inline const QString SpaceUsedUnpacked = QStringLiteral("Disk space used by uncompressed files:");
 inline const QString Bytes = QStringLiteral("%1 bytes");
 inline const QString TBD = QStringLiteral("TBD");
+// Shown in the member list while a long archive is read.
+inline const QString ReadingMembers = QStringLiteral("Reading the archive: %1 of %2 members");
 } // namespace Texts

@@ -17,6 +17,7 @@
 #include "app/create/AddListRows.h"
 #include "app/create/CreateTexts.h"
 #include "app/create/ItemsToAdd.h"
+#include "app/unzip/UnzipTexts.h"
 #include "app/update/UpdateTexts.h"
 #include "app/wizard/BusyScope.h"
 #include "app/wizard/KavoForm.h"
@@ -37,6 +38,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <vector>
 
 using namespace Kavo;
 using namespace kavo::engine;
@@ -96,14 +98,10 @@ bool TfrmKavo::CheckArchiveUpdatable()
     return !spanned;
 }
 
-void TfrmKavo::MarkForRemoval(int index)
+void TfrmKavo::MarkForRemoval(int row)
 {
-    QTreeWidgetItem *row = ui->ListView3->topLevelItem(index);
-    if (!row)
-        return;
-    State.RemoveList += listEntry(RowPath(row));
+    State.RemoveList += listEntry(RowPath(ui->ListView3->Rows(), row));
     ++State.RemoveCount;
-    delete row;
 }
 
 // New files leave the list at once; each member is asked about, unless
@@ -112,8 +110,17 @@ void TfrmKavo::RemoveSelected1Click()
 {
     DropStayOnTop();
     Screen::SetCursor(crHourGlass);
-    QTreeWidget *view = ui->ListView3;
-    const auto afterwards = qScopeGuard([this, view] {
+    TRecordListView *view = ui->ListView3;
+    TRecordListModel &rows = view->Rows();
+    std::vector<int> newFiles;
+    std::vector<int> members;
+    // The rows handled leave together, also when the user cancels part way:
+    // one by one, a long selection would move the rows below it each time.
+    const auto afterwards = qScopeGuard([&] {
+        DropNewFileRows(newFiles);
+        std::vector<int> leaving = newFiles;
+        leaving.insert(leaving.end(), members.begin(), members.end());
+        rows.Remove(std::move(leaving));
         Screen::SetCursor(crDefault);
         State.OverwriteAll = false;
         ApplyStayOnTop();
@@ -121,17 +128,15 @@ void TfrmKavo::RemoveSelected1Click()
             ui->btnNext->setEnabled(false);
     });
     const QString archiveName = NamePart(State.ZipFileName);
-    for (int i = view->topLevelItemCount() - 1; i >= 0; --i) {
-        QTreeWidgetItem *row = view->topLevelItem(i);
-        if (!row->isSelected())
-            continue;
-        if (IsNewFileRow(row)) {
-            DropNewFileRow(row);
+    std::vector<int> selected = view->SelectedRows();
+    for (auto row = selected.rbegin(); row != selected.rend(); ++row) {
+        if (IsNewFileRow(rows, *row)) {
+            newFiles.push_back(*row);
             continue;
         }
         if (!State.OverwriteAll) {
             Screen::SetCursor(crDefault);
-            const int answer = MessageDlg(Texts::RemoveQuestion.arg(row->text(colName), archiveName),
+            const int answer = MessageDlg(Texts::RemoveQuestion.arg(rows.Record(*row).Name, archiveName),
                                           TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel | mbAll, 0);
             Screen::SetCursor(crHourGlass);
             if (answer == mrNo)
@@ -141,7 +146,8 @@ void TfrmKavo::RemoveSelected1Click()
             else if (answer != mrYes)
                 return;  // Cancel, or the box closed: the rows handled so far stay handled
         }
-        MarkForRemoval(i);
+        MarkForRemoval(*row);
+        members.push_back(*row);
     }
 }
 
@@ -153,17 +159,18 @@ void TfrmKavo::PrepareUpdate()
     State.AddPaths.clear();
     int adds = 0;
     int updates = 0;
-    QTreeWidget *view = ui->ListView3;
-    State.AddCount = view->topLevelItemCount();
+    const TRecordListModel &rows = ui->ListView3->Rows();
+    State.AddCount = rows.Count();
     TMessagePump pump;
-    for (int i = 0; i < view->topLevelItemCount(); ++i) {
+    for (int i = 0; i < rows.Count(); ++i) {
         pump.Poll();
-        const QTreeWidgetItem *row = view->topLevelItem(i);
-        const bool newFile = IsNewFileRow(row);
-        const QString path = RowPath(row);
+        const TListRecord &record = rows.Record(i);
+        const bool newFile = IsNewFileRow(rows, i);
+        const QString path = RowPath(rows, i);
         // Empty files are neither refreshed nor added. A folder's row reads
         // 0 as well, yet stands for everything in it.
-        if (row->text(colSize) == QLatin1String("0") && !(newFile && IsDirectory(path))) {
+        const bool empty = record.Has(kRowTextOnly) ? rows.CellText(i, colSize) == QLatin1String("0") : record.Size == 0;
+        if (empty && !(newFile && IsDirectory(path))) {
             --State.AddCount;
             continue;
         }

@@ -2,6 +2,8 @@
 
 #include "platform/shellns/FileTypes.h"
 #include "platform/shellns/IconList.h"
+#include "platform/shellns/SystemIcons.h"
+#include "app/wizard/RecordListModel.h"
 
 namespace {
 
@@ -38,3 +40,27 @@ FileTypeEntry LookUpFileType(WizardState &state, const QString &name)
 }
 
 FileTypeEntry FolderType(const QString &name) { return typeOf(name, true); }
+
+quint32 TListTypes::OfFile(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf('.');
+    const QStringView extension = dot < 0 ? QStringView() : QStringView(name).mid(dot);
+    if (m_haveLast && extension.compare(m_lastExtension, Qt::CaseInsensitive) == 0)
+        return m_lastType;
+    m_lastExtension = extension.toString().toUpper();
+    if (const auto found = m_byExtension.constFind(m_lastExtension); found != m_byExtension.constEnd()) {
+        m_lastType = *found;
+    } else {
+        const FileTypeEntry type = LookUpFileType(m_state, name);
+        m_lastType = m_rows.TypeIndex(type.TypeName, kavo::shellns::SystemIcon(type.IconIndex));
+        m_byExtension.insert(m_lastExtension, m_lastType);
+    }
+    m_haveLast = true;
+    return m_lastType;
+}
+
+quint32 TListTypes::OfFolder(const QString &name)
+{
+    const FileTypeEntry type = FolderType(name);
+    return m_rows.TypeIndex(type.TypeName, kavo::shellns::SystemIcon(type.IconIndex));
+}

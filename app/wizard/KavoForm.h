@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "app/wizard/MessagePump.h"
 #include "app/wizard/Pages.h"
@@ -31,8 +32,7 @@ class TTreeNode;
 class QMenu;
 class QAction;
 class QPlainTextEdit;
-class QTreeWidget;
-class QTreeWidgetItem;
+class TRecordListView;
 namespace Ui { class KavoForm; }
 
 // The values of the "Encryption" setting: the kind a password gives a new archive.
@@ -161,7 +161,7 @@ public:
     void Properties1Click();
     void TwoWaySplitter1BarPosition();
 
-    void ListZipContents(int count, QTreeWidget *view);
+    void ListZipContents(int count, TRecordListView *view);
     void ListView2Click(const QPoint &position);
     void ListView2KeyUp(int key);
     void ListView2DblClick();
@@ -172,13 +172,12 @@ public:
     void PopZipContentsSelectAllClick();
     void PopZipContentsDeSelectAllClick();
     void PopupZipContentsPopup();
-    void OpenZipMember(QTreeWidget *view);
+    void OpenZipMember(TRecordListView *view);
     static bool HasOpenCommand(const QString &fileName);
 
-    // The one row comparison of every report list, driven by the sort state.
-    int ListView2Compare(QTreeWidgetItem *item1, QTreeWidgetItem *item2) const;
-    void SortList(QTreeWidget *view);
-    void SortByColumn(QTreeWidget *view, int column);
+    // Every report list sorts by the one sort state.
+    void SortList(TRecordListView *view);
+    void SortByColumn(TRecordListView *view, int column);
 
     void VerifyPassword();
     void txtZipPasswordChange();
@@ -201,13 +200,13 @@ public:
     void btnAddFilesClick();
     void RemoveSelected1Click();
     void ListView3KeyUp(int key);
-    void DropNewFileRow(QTreeWidgetItem *row);
+    void DropNewFileRows(const std::vector<int> &rows);
     void WriteArchiveNote();
 
     // The Update job (UpdateJob.cpp): the members in ListView3 beside the
     // files to add, and the run.
     bool CheckArchiveUpdatable();
-    void MarkForRemoval(int index);
+    void MarkForRemoval(int row);
     void ListView3Click();
     void ListView3DblClick();
     void Open4Click();
@@ -382,6 +381,9 @@ private:
     bool m_closePending = false;
     // The member being extracted: kept by the user's answer, or the engine's words for its failure.
     bool m_memberKept = false;
+    // The extraction's page is drawn every few milliseconds, not for every
+    // member: small members would otherwise cost a repaint each.
+    TMessagePump m_extractionPump;
     // How often the compression run's page is brought up to date.
     TMessagePump m_progressPump;
     int m_majorShown = 0;

@@ -1,6 +1,5 @@
 #pragma once
-// How the lists write sizes, times and ratios, shared by filling and sorting.
-#include <QDateTime>
+// How the lists write sizes and times (ListTimes.h makes the times).
 #include <QLocale>
 #include <QString>
 
@@ -15,18 +14,6 @@ inline QString ListDateTimeFormat()
     if (!format.contains(QLatin1String("yyyy")))
         format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     return format;
-}
-
-inline QString FormatListDateTime(const QDateTime &value)
-{
-    return QLocale().toString(value.toLocalTime(), ListDateTimeFormat());
-}
-
-// The engine's member time, "YYYY-MM-DD hh:mm" local time, as the lists write it.
-inline QString FormatMemberDateTime(const QString &engineText)
-{
-    const QDateTime value = QDateTime::fromString(engineText, QStringLiteral("yyyy-MM-dd hh:mm"));
-    return value.isValid() ? FormatListDateTime(value) : engineText;
 }
 
 // The locale that writes sizes "#,##0"; a list that writes many sizes makes

@@ -34,8 +34,8 @@ void TfrmKavo::nextStartup()
 void TfrmKavo::nextGetZip()
 {
     ui->PicHolder->hide();
-    QTreeWidgetItem *row = ui->ListView1->currentItem();
-    if (!row || !row->isSelected()) {
+    const int row = ui->ListView1->ChosenRow();
+    if (row < 0) {
         ui->btnNext->setEnabled(false);
         return;
     }
@@ -45,7 +45,7 @@ void TfrmKavo::nextGetZip()
     WriteSetting("GetZipDir", folder);
     ui->ComboGetZip->setEditText(folder);
     ui->ComboGetZip->SaveHistory();
-    setWindowTitle(State.WindowTitle + " - " + row->text(0));
+    setWindowTitle(State.WindowTitle + " - " + ui->ListView1->Rows().Record(row).Name);
     if (ui->UpdateArchiveOption->isChecked()) {
         ClearFilesToAdd();
         // An archive with no members still takes new ones.

@@ -1,17 +1,24 @@
-// Times the wizard from Next on "GetZip" to a filled "ZipContents" list on an
-// archive of many members, against `unzip -l` of the same archive, and how
-// long the window goes without handling its events meanwhile.
+// Times the wizard from Next on "GetZip" to a filled and painted
+// "ZipContents" list on an archive of many members, against `unzip -l` of the
+// same archive, and how long the window goes without handling its events
+// meanwhile; then sorting the list by size and by date, extracting a ticked
+// subset against the engine's own calls for the same members, and the
+// program's peak memory.
 //
-//   getzip_bench ARCHIVE MEMBERS [REPS]
+//   getzip_bench ARCHIVE MEMBERS OUTPUT_FOLDER [REPS]
 
 #include "app/wizard/KavoForm.h"
+#include "engine/UnzipFile.h"
 #include "bench/common/LoopGap.h"
 #include "framework/Application.h"
 #include "shell/ShellItemData.h"
 #include "shell/SystemListView.h"  // ahead of the form: the tree view keeps a QPointer to it
 #include "ui_KavoForm.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
@@ -46,22 +53,84 @@ double unzipList(const std::string &archive)
     return seconds;
 }
 
-void selectRow(QTreeWidget *list, const QString &caption)
+void selectRow(TRecordListView *list, const QString &caption)
 {
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        if (list->topLevelItem(i)->text(0) == caption) {
-            list->setCurrentItem(list->topLevelItem(i));
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        if (list->Rows().Record(row).Name == caption) {
+            list->SetCurrentRow(row);
             return;
         }
     }
+}
+
+// Peak resident memory of this process so far, in MiB.
+double peakMemoryMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+// The engine on its own, as a program that knows which members it wants:
+// by index, one extraction call per member, no callbacks.
+double engineByIndex(const QString &archive, const std::vector<int> &members, const QString &destination)
+{
+    QDir(destination).removeRecursively();
+    QDir().mkpath(destination);
+    TUnzipFile unzip;
+    unzip.Options.Include(TUnzipFlag::RecurseFlag);
+    unzip.lpszZipFile().SetText(archive.toUtf8().constData());
+    unzip.lpszFileSpec().SetText(nullptr);
+    unzip.lpszDestination().SetText(destination.toUtf8().constData());
+    QElapsedTimer timer;
+    timer.start();
+    for (int member : members) {
+        unzip.IndexofItem = member;
+        if (!unzip.Execute(TUnzipFile::uaExtract)) {
+            std::fprintf(stderr, "getzip_bench: the engine failed on member %d with %d\n", member, unzip.ErrorCode);
+            break;
+        }
+    }
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// The engine's one call for a set of members: their names as the file spec.
+double engineBySpec(const QString &archive, const QStringList &names, const QString &destination)
+{
+    QDir(destination).removeRecursively();
+    QDir().mkpath(destination);
+    QByteArray spec;
+    for (const QString &name : names)
+        spec += '"' + name.toUtf8() + "\" ";
+    TUnzipFile unzip;
+    unzip.lpszZipFile().SetText(archive.toUtf8().constData());
+    unzip.lpszFileSpec().SetText(spec.constData());
+    unzip.lpszDestination().SetText(destination.toUtf8().constData());
+    QElapsedTimer timer;
+    timer.start();
+    if (!unzip.Execute(TUnzipFile::uaExtract))
+        std::fprintf(stderr, "getzip_bench: the engine's spec call failed with %d\n", unzip.ErrorCode);
+    return timer.nsecsElapsed() / 1e9;
+}
+
+int filesUnder(const QString &folder)
+{
+    int count = 0;
+    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+        ++count;
+    return count;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: getzip_bench ARCHIVE MEMBERS [REPS]\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: getzip_bench ARCHIVE MEMBERS OUTPUT_FOLDER [REPS]\n");
         return 64;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -69,9 +138,14 @@ int main(int argc, char **argv)
     KavoApplication app(argc, argv);
     const QFileInfo archive(QString::fromLocal8Bit(argv[1]));
     const int members = std::atoi(argv[2]);
-    const int reps = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    const QString output = QString::fromLocal8Bit(argv[3]);
+    const int reps = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
+    // One member in this many is ticked for the extraction.
+    const int tickEvery = 1000;
 
-    std::vector<double> ours, peer, gaps;
+    std::vector<double> ours, peer, gaps, sortBySize, sortByDate, byIndexRatios, bySpecRatios;
+    double extractOurs = 0, extractByIndex = 0, extractBySpec = 0;
+    int ticked = 0;
     {
         TfrmKavo form;
         if (!form.UnzipEngineReady())
@@ -85,7 +159,12 @@ int main(int argc, char **argv)
         for (int i = 0; i < reps; ++i) {
             selectRow(ui.ListView1, archive.fileName());
             double gap = 0;
-            ours.push_back(TimeWithLongestGap([&form] { form.btnNextClick(); }, &gap));
+            ours.push_back(TimeWithLongestGap(
+                [&form] {
+                    form.btnNextClick();
+                    QCoreApplication::processEvents();  // the list painted
+                },
+                &gap));
             gaps.push_back(gap);
             if (form.ActivePage() != "ZipContents" || ui.ListView2->topLevelItemCount() != members) {
                 std::fprintf(stderr, "getzip_bench: page %s with %d rows, expected ZipContents with %d\n",
@@ -93,15 +172,86 @@ int main(int argc, char **argv)
                 return 1;
             }
             peer.push_back(unzipList(archive.absoluteFilePath().toStdString()));
+            // Sorting a list of this size, by a click on the header.
+            QElapsedTimer sortTimer;
+            sortTimer.start();
+            form.ListView2ColumnClick(3);
+            QCoreApplication::processEvents();
+            sortBySize.push_back(sortTimer.nsecsElapsed() / 1e9);
+            sortTimer.restart();
+            form.ListView2ColumnClick(2);
+            QCoreApplication::processEvents();
+            sortByDate.push_back(sortTimer.nsecsElapsed() / 1e9);
             form.btnBackClick();
         }
+
+        // A ticked subset, in the list's order after a sort by date: the
+        // wizard's run against the engine's calls for the same members,
+        // taking turns.
+        selectRow(ui.ListView1, archive.fileName());
+        form.btnNextClick();
+        form.PopZipContentsDeSelectAllClick();
+        TRecordListModel &rows = ui.ListView2->Rows();
+        std::vector<int> members;
+        QStringList names;
+        for (int row = 0; row < rows.Count(); row += tickEvery) {
+            rows.SetChecked(row, true);
+            members.push_back(static_cast<int>(rows.Record(row).Tag));
+            names << rows.Path(row);
+        }
+        ticked = static_cast<int>(members.size());
+        form.btnNextClick();  // "DestFolder"
+        const QString wizardOut = output + "/wizard", engineOut = output + "/engine";
+        std::vector<double> oursExtract, byIndex, bySpec;
+        for (int i = 0; i < reps; ++i) {
+            const bool engineFirst = i % 2 == 1;
+            if (engineFirst) {
+                byIndex.push_back(engineByIndex(archive.absoluteFilePath(), members, engineOut));
+                bySpec.push_back(engineBySpec(archive.absoluteFilePath(), names, engineOut));
+            }
+            QDir(wizardOut).removeRecursively();
+            QDir().mkpath(wizardOut);
+            ui.ComboDest->setEditText(wizardOut + '/');
+            QElapsedTimer timer;
+            timer.start();
+            form.btnNextClick();  // the run, to "Final"
+            oursExtract.push_back(timer.nsecsElapsed() / 1e9);
+            if (form.ActivePage() != "Final" || filesUnder(wizardOut) != ticked) {
+                std::fprintf(stderr, "getzip_bench: page %s with %d files extracted, expected Final with %d\n",
+                             qPrintable(form.ActivePage()), filesUnder(wizardOut), ticked);
+                return 1;
+            }
+            if (!engineFirst) {
+                byIndex.push_back(engineByIndex(archive.absoluteFilePath(), members, engineOut));
+                bySpec.push_back(engineBySpec(archive.absoluteFilePath(), names, engineOut));
+            }
+            byIndexRatios.push_back(oursExtract.back() / byIndex.back());
+            bySpecRatios.push_back(oursExtract.back() / bySpec.back());
+            form.GoToPage("DestFolder");  // for the next run, with the same ticks
+        }
+        extractOurs = median(oursExtract);
+        extractByIndex = median(byIndex);
+        extractBySpec = median(bySpec);
+        QDir(wizardOut).removeRecursively();
+        QDir(engineOut).removeRecursively();
     }
     FinalizeSystemTreeViewUnit();
 
     const double us = median(ours), them = median(peer);
-    std::printf("%-46s %10s %10s %8s %14s\n", "case", "ours s", "unzip -l s", "ratio", "longest gap ms");
-    std::printf("%-46s %10.3f %10.3f %8.2f %14.1f\n",
-                qPrintable(QStringLiteral("Next on GetZip to ZipContents, %L1 members").arg(members)), us, them,
-                us / them, median(gaps));
+    std::printf("%-56s %10s %10s %8s %14s\n", "case", "ours s", "peer s", "ratio", "longest gap ms");
+    std::printf("%-56s %10.3f %10.3f %8.2f %14.1f\n",
+                qPrintable(QStringLiteral("Next on GetZip to ZipContents, %L1 members (unzip -l)").arg(members)), us,
+                them, us / them, *std::max_element(gaps.begin(), gaps.end()));
+    std::printf("%-56s %10.3f\n", qPrintable(QStringLiteral("sort %L1 rows by size").arg(members)),
+                median(sortBySize));
+    std::printf("%-56s %10.3f\n", qPrintable(QStringLiteral("sort %L1 rows by date").arg(members)),
+                median(sortByDate));
+    std::printf("%-56s %10.3f %10.3f %8.2f\n",
+                qPrintable(QStringLiteral("extract %L1 ticked (engine: one call, names)").arg(ticked)), extractOurs,
+                extractBySpec, median(bySpecRatios));
+    std::printf("%-56s %10.3f %10.3f %8.2f\n",
+                qPrintable(QStringLiteral("extract %L1 ticked (engine: a call per index)").arg(ticked)), extractOurs,
+                extractByIndex, median(byIndexRatios));
+    std::printf("%-56s %10.1f\n", "peak memory MiB", peakMemoryMiB());
     return 0;
 }

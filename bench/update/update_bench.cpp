@@ -130,11 +130,11 @@ bool peers(const QString &archive, const QString &removed, const QString &newFil
     return true;
 }
 
-bool selectRow(QTreeWidget *list, const QString &caption)
+bool selectRow(TRecordListView *list, const QString &caption)
 {
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        if (list->topLevelItem(i)->text(0) == caption) {
-            list->setCurrentItem(list->topLevelItem(i));
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        if (list->Rows().Record(row).Name == caption) {
+            list->SetCurrentRow(row);
             return true;
         }
     }

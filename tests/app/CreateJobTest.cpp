@@ -12,6 +12,7 @@
 #include "engine/ZipFile.h"
 #include "framework/Application.h"
 #include "tests/app/ArchiveMaker.h"
+#include "tests/app/ListRows.h"
 #include "tests/common/TempDir.h"
 #include "tests/platform/DesktopSandbox.h"
 #include "tests/zipwrite/ZipTestKit.h"
@@ -142,10 +143,7 @@ protected:
 
     QStringList rows(int column = 0)
     {
-        QStringList texts;
-        for (int i = 0; i < ui().ListView3->topLevelItemCount(); ++i)
-            texts << ui().ListView3->topLevelItem(i)->text(column);
-        return texts;
+        return kavo::test::ColumnTexts(ui().ListView3, column);
     }
 
     // "AddToZip" → "AutoNoteAdd" → "Options" → "ZipName", with the choices made on the way.
@@ -219,7 +217,7 @@ TEST_F(CreateJobTest, FilesFromDialogAndDropAreListedSortedOnceAndRemovable)
     EXPECT_FALSE(rows(1).first().isEmpty());
 
     // Delete removes the selected rows and their paths; an empty list stops Next.
-    ui().ListView3->topLevelItem(0)->setSelected(true);
+    kavo::test::SelectRow(ui().ListView3, 0);
     QApplication::setActiveWindow(&form());
     ui().ListView3->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), ui().ListView3);

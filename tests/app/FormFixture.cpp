@@ -1,4 +1,5 @@
 #include "tests/app/FormFixture.h"
+#include "tests/app/ListRows.h"
 #include "tests/common/AccessibleNames.h"
 
 #include "framework/Application.h"
@@ -54,12 +55,10 @@ void FormTest::pickArchive(QRadioButton *job, const QString &archive)
     go("Startup");
     form().btnNextClick();
     ASSERT_EQ(page(), "GetZip");
-    QTreeWidget *list = ui().ListView1;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        if (list->topLevelItem(i)->text(0) == QFileInfo(archive).fileName()) {
-            list->setCurrentItem(list->topLevelItem(i));
-            return;
-        }
+    TRecordListView *list = ui().ListView1;
+    if (const int row = kavo::test::RowOf(list, QFileInfo(archive).fileName()); row >= 0) {
+        list->SetCurrentRow(row);
+        return;
     }
     ADD_FAILURE() << "no row " << archive.toStdString();
 }

@@ -94,7 +94,7 @@ TEST_F(KeyboardTest, KeysActWhereTheFocusIs)
              TypeText(zips + "sub/");
              PressKey(Qt::Key_Return);
              ASSERT_EQ(ui().ListView1->topLevelItemCount(), 1);
-             EXPECT_EQ(ui().ListView1->topLevelItem(0)->text(0), "inner.zip");
+             EXPECT_EQ(kavo::test::CellText(ui().ListView1, 0, 0), "inner.zip");
          }},
         {"Enter on the focused Cancel button asks to exit instead of going on",
          [&] {
@@ -136,12 +136,12 @@ TEST_F(KeyboardTest, KeysActWhereTheFocusIs)
         {"the contents list opens on its first row: Space unticks it at once",
          [&] {
              toContents(plain);
-             QTreeWidget *list = ui().ListView2;
+             TRecordListView *list = ui().ListView2;
              ASSERT_EQ(FocusName(), "ListView2");
-             ASSERT_TRUE(list->currentItem());
-             EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
+             ASSERT_NE(list->CurrentRow(), -1);
+             EXPECT_EQ(list->CurrentRow(), 0);
              PressKey(Qt::Key_Space);
-             EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Unchecked);
+             EXPECT_EQ(kavo::test::CheckState(list, 0), Qt::Unchecked);
          }},
         {"Alt+X on Final exits",
          [&] {
@@ -225,10 +225,10 @@ TEST_F(KeyboardTest, CommandLineArchiveIsTheChosenOneAfterTheStartQuestion)
     FocusOn(ui().UnzipOption);
     PressKey(Qt::Key_Return);
     ASSERT_EQ(page(), "GetZip");
-    QTreeWidgetItem *row = ui().ListView1->currentItem();
-    ASSERT_TRUE(row);
-    EXPECT_EQ(row->text(0), "named.zip");
-    EXPECT_TRUE(row->isSelected());
+    const int row = ui().ListView1->CurrentRow();
+    ASSERT_NE(row, -1);
+    EXPECT_EQ(kavo::test::CellText(ui().ListView1, row, 0), "named.zip");
+    EXPECT_TRUE(ui().ListView1->IsRowSelected(row));
     EXPECT_EQ(WithSlash(ui().SysTree1->GetSelection()), zips);
     PressKey(Qt::Key_Return);
     EXPECT_EQ(page(), "ZipContents");

@@ -69,7 +69,7 @@ TEST_F(FormTest, UnzipPathScreenshots)
     go("Startup");
     form().btnNextClick();
     ASSERT_EQ(page(), "GetZip");
-    ui().ListView1->setCurrentItem(ui().ListView1->topLevelItem(0));
+    ui().ListView1->SetCurrentRow(0);
     form().btnNextClick();
     ASSERT_EQ(page(), "Password");
     take("Password");
@@ -104,7 +104,7 @@ TEST_F(FormTest, ListScreenshotsAtTwoSizes)
     form().InitialZipFolder = QFileInfo(archive).absolutePath() + '/';
     go("Startup");
     form().btnNextClick();
-    ui().ListView1->setCurrentItem(ui().ListView1->topLevelItem(0));
+    ui().ListView1->SetCurrentRow(0);
     QTest::qWait(100);
     form().grab().save(folder + "/lists-1-GetZip-least.png");
     form().btnNextClick();

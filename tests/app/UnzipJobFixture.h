@@ -3,6 +3,7 @@
 // zip or by our own engine, chosen on "GetZip", extracted through the pages.
 #include "tests/app/ArchiveMaker.h"
 #include "tests/app/FormFixture.h"
+#include "tests/app/ListRows.h"
 
 #include "engine/ZipFile.h"
 #include "tests/common/TempDir.h"
@@ -66,31 +67,21 @@ protected:
 
     void selectRow(const QString &caption)
     {
-        QTreeWidget *list = ui().ListView1;
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            if (list->topLevelItem(i)->text(0) != caption)
-                continue;
-            list->setCurrentItem(list->topLevelItem(i));
+        TRecordListView *list = ui().ListView1;
+        if (const int row = kavo::test::RowOf(list, caption); row >= 0) {
+            list->SetCurrentRow(row);
             return;
         }
         ADD_FAILURE() << "no row " << caption.toStdString();
     }
 
-    QStringList column(QTreeWidget *list, int column)
-    {
-        QStringList texts;
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            texts << list->topLevelItem(i)->text(column);
-        return texts;
-    }
+    QStringList column(TRecordListView *list, int column) { return kavo::test::ColumnTexts(list, column); }
 
     void checkOnly(const QStringList &captions)
     {
-        QTreeWidget *list = ui().ListView2;
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *row = list->topLevelItem(i);
-            row->setCheckState(0, captions.contains(row->text(0)) ? Qt::Checked : Qt::Unchecked);
-        }
+        TRecordListView *list = ui().ListView2;
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            kavo::test::SetChecked(list, row, captions.contains(kavo::test::CellText(list, row, 0)));
     }
 
     // From "ZipContents" through "DestFolder" to "Final".

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -287,10 +288,10 @@ TEST_F(UnzipJobTest, BackFromContentsReselectsTheArchiveRow)
     ASSERT_EQ(page(), "ZipContents");
     form().btnBackClick();
     EXPECT_EQ(page(), "GetZip");
-    QTreeWidgetItem *row = ui().ListView1->currentItem();
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->text(0), "a.zip");
-    EXPECT_TRUE(row->isSelected());
+    const int row = ui().ListView1->CurrentRow();
+    ASSERT_NE(row, -1);
+    EXPECT_EQ(kavo::test::CellText(ui().ListView1, row, 0), "a.zip");
+    EXPECT_TRUE(ui().ListView1->IsRowSelected(row));
     EXPECT_TRUE(ui().btnNext->isEnabled());
 }
 
@@ -329,14 +330,15 @@ TEST_F(UnzipJobTest, ListComparisonOrdersEveryKindOfCell)
         {1, {"b", "a", "c"}, {"a", "b", "c"}},
     };
     form();
-    QTreeWidget *list = ui().ListView2;
+    TRecordListView *list = ui().ListView2;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.column);
         list->clear();
         for (const QString &cell : row.cells) {
-            auto *item = new QTreeWidgetItem(list);
-            item->setText(0, cell);
-            item->setText(row.column, cell);
+            QStringList cells(7);
+            cells[0] = cell;
+            cells[row.column] = cell;
+            kavo::test::AddTextRow(list, cells);
         }
         form().SortColumn = -1;
         form().ListView2ColumnClick(row.column);
@@ -353,28 +355,28 @@ TEST_F(UnzipJobTest, ChecksToggleByMouseOnTheBoxAndBySpace)
 {
     chooseArchive(makeZip("marks.zip", {{"a.txt", "a"}, {"b.txt", "b"}}));
     ASSERT_EQ(page(), "ZipContents");
-    QTreeWidget *list = ui().ListView2;
-    QTreeWidgetItem *first = list->topLevelItem(0);
-    const QRect rect = list->visualItemRect(first);
+    TRecordListView *list = ui().ListView2;
+    const int first = 0;
+    const QRect rect = list->RowRect(first);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 8, rect.center().y()));
-    EXPECT_EQ(first->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(kavo::test::CheckState(list, first), Qt::Unchecked);
     EXPECT_TRUE(form().PopZipContentsSelectAll->isEnabled());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 8, rect.center().y()));
-    EXPECT_EQ(first->checkState(0), Qt::Checked);
+    EXPECT_EQ(kavo::test::CheckState(list, first), Qt::Checked);
     // Further right a click only selects.
-    QTreeWidgetItem *second = list->topLevelItem(1);
-    const QRect rect2 = list->visualItemRect(second);
+    const int second = 1;
+    const QRect rect2 = list->RowRect(second);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect2.left() + 90, rect2.center().y()));
-    EXPECT_EQ(list->currentItem(), second);
-    EXPECT_EQ(second->checkState(0), Qt::Checked);
+    EXPECT_EQ(list->CurrentRow(), second);
+    EXPECT_EQ(kavo::test::CheckState(list, second), Qt::Checked);
     FocusOn(list);
     PressKey(Qt::Key_Space);
-    EXPECT_EQ(second->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(kavo::test::CheckState(list, second), Qt::Unchecked);
 
     form().PopZipContentsDeSelectAllClick();
-    EXPECT_EQ(first->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(kavo::test::CheckState(list, first), Qt::Unchecked);
     form().PopZipContentsSelectAllClick();
-    EXPECT_EQ(second->checkState(0), Qt::Checked);
+    EXPECT_EQ(kavo::test::CheckState(list, second), Qt::Checked);
     EXPECT_FALSE(form().PopZipContentsSelectAll->isEnabled());
 }
 
@@ -422,6 +424,59 @@ TEST_F(UnzipJobTest, WindowStaysLiveWhileTheContentsAreReadAndNextWaits)
     EXPECT_FALSE(form().Busy);
 }
 
+// The members ticked in a large list are the ones extracted, no more and no
+// fewer, after the list was sorted under the marks; two members of one name
+// in different folders are told apart by their records.
+TEST_F(UnzipJobTest, TickedMembersOfALargeArchiveAreExactlyThoseExtracted)
+{
+    constexpr int kLarge = 100000;
+    const QString archive = zips + "ticked.zip";
+    QProcess python;
+    python.start("python3", {"-c",
+                             "import sys, zipfile\n"
+                             "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                             "    for i in range(int(sys.argv[2])):\n"
+                             "        z.writestr('d%03d/m%06d.txt' % (i // 1000, i), 'member %d\\n' % i * (i % 5 + 1))\n"
+                             "    z.writestr('twin/a/same.txt', 'A')\n"
+                             "    z.writestr('twin/b/same.txt', 'B')\n",
+                             archive, QString::number(kLarge)});
+    ASSERT_TRUE(python.waitForFinished(120000) && python.exitCode() == 0);
+    chooseArchive(archive);
+    ASSERT_EQ(page(), "ZipContents");
+    TRecordListView *list = ui().ListView2;
+    ASSERT_EQ(list->topLevelItemCount(), kLarge + 2);
+
+    form().PopZipContentsDeSelectAllClick();
+    form().ListView2ColumnClick(3);  // by size: the ticks land all over the archive
+    QSet<QString> expected;
+    auto tick = [&](int row) {
+        kavo::test::SetChecked(list, row, true);
+        expected.insert(kavo::test::CellText(list, row, 6) + kavo::test::CellText(list, row, 0));
+    };
+    for (int row = 0; row < list->topLevelItemCount(); row += 997)
+        tick(row);
+    tick(list->topLevelItemCount() - 1);
+    for (int row : kavo::test::RowsOf(list, "same.txt"))
+        if (kavo::test::CellText(list, row, 6) == "twin/b/")
+            tick(row);
+    ASSERT_EQ(expected.size(), 103);
+    form().ListView2ColumnClick(0);  // sorted again: the marks stay with their members
+    QSet<QString> ticked;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        if (kavo::test::CheckState(list, row) == Qt::Checked)
+            ticked.insert(kavo::test::CellText(list, row, 6) + kavo::test::CellText(list, row, 0));
+    EXPECT_EQ(ticked, expected);
+
+    extractTo(dest);
+    QSet<QString> written;
+    for (QDirIterator it(dest, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        written.insert(QDir(dest).relativeFilePath(it.next()));
+    EXPECT_EQ(written, expected);
+    QFile twin(dest + "/twin/b/same.txt");
+    ASSERT_TRUE(twin.open(QIODevice::ReadOnly));
+    EXPECT_EQ(twin.readAll(), "B");
+}
+
 // Closing the window while an archive named on the command line is listed
 // stops the listing and then really closes.
 TEST_F(UnzipJobTest, CloseWhileACommandLineArchiveIsListedIsCarriedOut)
@@ -457,13 +512,13 @@ TEST_F(UnzipJobTest, PopupOffersOpenOnlyWhereTheDesktopHasAnApplication)
                 {"paper.pdf", "&Open With..."},
                 {"blob.zzqxv", "&Open With..."},
                 {"no-extension", "&Open With..."}};
-    QTreeWidget *list = ui().ListView2;
+    TRecordListView *list = ui().ListView2;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.caption);
-        const QList<QTreeWidgetItem *> found = list->findItems(row.caption, Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1);
-        list->setCurrentItem(found[0]);
-        emit list->customContextMenuRequested(list->visualItemRect(found[0]).center());
+        const std::vector<int> found = kavo::test::RowsOf(list, row.caption);
+        ASSERT_EQ(found.size(), 1u);
+        list->SetCurrentRow(found[0]);
+        emit list->customContextMenuRequested(list->RowRect(found[0]).center());
         EXPECT_EQ(form().Open1->text(), row.menu);
     }
 }

@@ -12,6 +12,7 @@
 #include "app/wizard/PathText.h"
 #include "engine/ZipFile.h"
 #include "tests/app/ArchiveMaker.h"
+#include "tests/app/ListRows.h"
 #include "tests/app/Keyboard.h"
 #include "tests/common/TempDir.h"
 #include "tests/platform/DesktopSandbox.h"
@@ -117,21 +118,18 @@ protected:
 
     QStringList rows(int column = 0)
     {
-        QStringList texts;
-        for (int i = 0; i < ui().ListView3->topLevelItemCount(); ++i)
-            texts << ui().ListView3->topLevelItem(i)->text(column);
-        return texts;
+        return kavo::test::ColumnTexts(ui().ListView3, column);
     }
 
     // Selects the rows of these captions and presses Delete in the list.
     void deleteRows(const QStringList &captions)
     {
-        QTreeWidget *list = ui().ListView3;
+        TRecordListView *list = ui().ListView3;
         kavo::test::FocusOn(list);
         list->clearSelection();
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            if (captions.contains(list->topLevelItem(i)->text(0)))
-                list->topLevelItem(i)->setSelected(true);
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            if (captions.contains(kavo::test::CellText(list, row, 0)))
+                kavo::test::SelectRow(list, row);
         kavo::test::PressKey(Qt::Key_Delete);
     }
 
@@ -554,16 +552,16 @@ TEST_F(UpdateJobTest, ListMenuAndKeysWorkOnMemberRows)
     const QString archive = fiveMembers();
     chooseForUpdate(archive);
     ASSERT_EQ(page(), "AddToZip");
-    QTreeWidget *list = ui().ListView3;
+    TRecordListView *list = ui().ListView3;
     list->clearSelection();
     kavo::test::FocusOn(ui().btnAddFiles);
     kavo::test::FocusOn(list);
-    EXPECT_EQ(list->selectedItems().size(), 1);
-    EXPECT_EQ(list->currentItem()->text(0), "a.txt");
+    EXPECT_EQ(kavo::test::SelectedCount(list), 1);
+    EXPECT_EQ(kavo::test::CellText(list, list->CurrentRow(), 0), "a.txt");
     form().SelectAll1Click();
-    EXPECT_EQ(list->selectedItems().size(), 5);
+    EXPECT_EQ(kavo::test::SelectedCount(list), 5);
     form().DeselectAll1Click();
-    EXPECT_TRUE(list->selectedItems().isEmpty());
+    EXPECT_EQ(kavo::test::SelectedCount(list), 0);
     form().ListView3ColumnClick(0);
     const QStringList once = rows();
     form().ListView3ColumnClick(0);
@@ -600,10 +598,10 @@ TEST_F(UpdateJobTest, EmptyArchiveTakesNewFiles)
     form().btnBackClick();
     ASSERT_EQ(page(), "GetZip");
 
-    QTreeWidget *archives = ui().ListView1;
-    const QList<QTreeWidgetItem *> found = archives->findItems("empty.zip", Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1);
-    archives->setCurrentItem(found.first());
+    TRecordListView *archives = ui().ListView1;
+    const std::vector<int> found = kavo::test::RowsOf(archives, "empty.zip");
+    ASSERT_EQ(found.size(), 1u);
+    archives->SetCurrentRow(found.front());
     form().btnNextClick();
     ASSERT_EQ(page(), "AddToZip");
     EXPECT_TRUE(rows().isEmpty());
