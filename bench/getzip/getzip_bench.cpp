@@ -98,17 +98,17 @@ double engineByIndex(const QString &archive, const std::vector<int> &members, co
     return timer.nsecsElapsed() / 1e9;
 }
 
-// The engine's one call for a set of members: their names as the file spec.
-double engineBySpec(const QString &archive, const QStringList &names, const QString &destination)
+// The engine's one call for a set of members: their names as its pattern list.
+double engineByNames(const QString &archive, const QStringList &names, const QString &destination)
 {
     QDir(destination).removeRecursively();
     QDir().mkpath(destination);
-    QByteArray spec;
+    QByteArray quoted;
     for (const QString &name : names)
-        spec += '"' + name.toUtf8() + "\" ";
+        quoted += '"' + name.toUtf8() + "\" ";
     TUnzipFile unzip;
     unzip.lpszZipFile().SetText(archive.toUtf8().constData());
-    unzip.lpszFileSpec().SetText(spec.constData());
+    unzip.lpszFileSpec().SetText(quoted.constData());
     unzip.lpszDestination().SetText(destination.toUtf8().constData());
     QElapsedTimer timer;
     timer.start();
@@ -207,7 +207,7 @@ int main(int argc, char **argv)
             const bool engineFirst = i % 2 == 1;
             if (engineFirst) {
                 byIndex.push_back(engineByIndex(archive.absoluteFilePath(), members, engineOut));
-                bySpec.push_back(engineBySpec(archive.absoluteFilePath(), names, engineOut));
+                bySpec.push_back(engineByNames(archive.absoluteFilePath(), names, engineOut));
             }
             QDir(wizardOut).removeRecursively();
             QDir().mkpath(wizardOut);
@@ -223,7 +223,7 @@ int main(int argc, char **argv)
             }
             if (!engineFirst) {
                 byIndex.push_back(engineByIndex(archive.absoluteFilePath(), members, engineOut));
-                bySpec.push_back(engineBySpec(archive.absoluteFilePath(), names, engineOut));
+                bySpec.push_back(engineByNames(archive.absoluteFilePath(), names, engineOut));
             }
             byIndexRatios.push_back(oursExtract.back() / byIndex.back());
             bySpecRatios.push_back(oursExtract.back() / bySpec.back());
