@@ -113,7 +113,7 @@ double engineByNames(const QString &archive, const QStringList &names, const QSt
     QElapsedTimer timer;
     timer.start();
     if (!unzip.Execute(TUnzipFile::uaExtract))
-        std::fprintf(stderr, "getzip_bench: the engine's spec call failed with %d\n", unzip.ErrorCode);
+        std::fprintf(stderr, "getzip_bench: the engine's call naming the members failed with %d\n", unzip.ErrorCode);
     return timer.nsecsElapsed() / 1e9;
 }
 
