@@ -66,8 +66,11 @@ TEST(BigMember, Beyond4GiBExtractsAndTestsExactly)
     const auto items = h.list(archive);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].uncompressedSizeFull(), size);
-    EXPECT_EQ(items[0].crc32, expectedCrc);
-    EXPECT_EQ(items[0].method, 8);
+    // The record is packed: its fields are read by value, never bound to a reference.
+    const uint32_t listedCrc = items[0].crc32;
+    const unsigned listedMethod = items[0].method;
+    EXPECT_EQ(listedCrc, expectedCrc);
+    EXPECT_EQ(listedMethod, 8u);
 
     EXPECT_TRUE(h.testIndex(archive, 0)) << h.unzip.ErrorCode;
 
